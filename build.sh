@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Builds and tests the client.
+#   ./build.sh test               Release build in build/, then the whole test suite
+#   ./build.sh test --sanitize    the suite under AddressSanitizer + UndefinedBehaviorSanitizer (build-sanitize/)
+#   ./build.sh test --fuzz        the libFuzzer targets for a bounded time each (clang, build-fuzz/)
+#   ./build.sh bench              Release build, then every benchmark
+#   ./build.sh run                Release build, then the client
+set -euo pipefail
+cd "$(dirname "$0")"
+
+packages=(
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  zlib1g-dev liblzma-dev liblz4-dev libpng-dev libjpeg62-turbo-dev libgif-dev
+  libfreetype-dev libfontconfig-dev fonts-arphic-uming fonts-wqy-microhei
+  libsdl2-dev libsdl2-mixer-dev libpugixml-dev nlohmann-json3-dev libcurl4-openssl-dev
+  libpixman-1-dev
+)
+
+install_packages() {
+  local missing=() p
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  echo "Installing: ${missing[*]}"
+  "${sudo[@]}" apt-get update -q
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+jobs=$(nproc)
+
+# configure <dir> <build type> [cmake options...]
+configure() {
+  local dir=$1 type=$2
+  shift 2
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+}
+
+werror=()
+[ -n "${CI:-}" ] && werror=(-DKORVATH_WERROR=ON)
+
+run_tests() {
+  local dir=$1
+  shift
+  (cd "$dir" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+    ctest --output-on-failure --no-tests=error -j "$jobs" "$@")
+}
+
+command=${1:-}
+shift || true
+case "$command" in
+  test)
+    mode=${1:-}
+    install_packages
+    case "$mode" in
+      "")
+        configure build Release "${werror[@]}"
+        run_tests build -LE fuzz
+        ;;
+      --sanitize)
+        configure build-sanitize RelWithDebInfo -DKORVATH_SANITIZE=ON -DKORVATH_BENCH=OFF "${werror[@]}"
+        ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
+        UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+          run_tests build-sanitize -LE fuzz
+        ;;
+      --fuzz)
+        CC=clang CXX=clang++ configure build-fuzz RelWithDebInfo -DKORVATH_FUZZ=ON "${werror[@]}"
+        run_tests build-fuzz -L fuzz
+        ;;
+      *) echo "unknown test mode: $mode" >&2; exit 2 ;;
+    esac
+    ;;
+  bench)
+    install_packages
+    configure build Release
+    for b in build/bench/*_bench; do [ -x "$b" ] && "$b"; done
+    ;;
+  run)
+    install_packages
+    configure build Release
+    exec build/korvath "$@"
+    ;;
+  *)
+    sed -n '2,7p' "$0" >&2
+    exit 2
+    ;;
+esac
