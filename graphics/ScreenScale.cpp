@@ -1,0 +1,50 @@
+#include "graphics/ScreenScale.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// long double is the x87 extended precision on x86-64: the factor and the products
+// below come out with the digits the layout was made with.
+long double screenScale = 1.0L;
+
+// A layout size stays a 32-bit integer even for a nonsensical factor.
+int32_t toInt32(long double v) {
+  if (std::isnan(v)) return 0;
+  constexpr long double lo = std::numeric_limits<int32_t>::min();
+  constexpr long double hi = std::numeric_limits<int32_t>::max();
+  if (v <= lo) return std::numeric_limits<int32_t>::min();
+  if (v >= hi) return std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(v);
+}
+
+int32_t roundHalfEven(long double v) { return toInt32(std::nearbyint(v)); }
+
+}  // namespace
+
+void SetScreenScale(long double value) {
+  if (value != screenScale) screenScale = value;
+}
+
+void SetScreenScaleRatio(long double from, long double to) { SetScreenScale(to / from); }
+
+void FitScale(int32_t w, int32_t h, int32_t boxW, int32_t boxH, int32_t& scaledW, int32_t& scaledH) {
+  // An empty base area has no ratio to fit: keep the factor rather than divide by zero.
+  if (w > 0 && h > 0) {
+    if (int64_t(boxW) * h > int64_t(w) * boxH)
+      SetScreenScaleRatio(h, boxH);
+    else
+      SetScreenScaleRatio(w, boxW);
+  }
+  scaledW = roundHalfEven(w * screenScale);
+  scaledH = roundHalfEven(h * screenScale);
+}
+
+int32_t ScaleSize(int32_t v) { return roundHalfEven(v * screenScale); }
+
+long double ScaleFloat(long double x) { return x * screenScale; }
+
+int32_t ScaleSizeHalfDown(int32_t v) { return toInt32(std::trunc(v * screenScale + 0.4999L)); }
+
+bool IsScreenScaled() { return screenScale != 1.0L; }
