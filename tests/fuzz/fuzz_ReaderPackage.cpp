@@ -1,0 +1,53 @@
+// fuzz-deps: foundation
+// A package file comes from the disk as it is: its directory may lie about everything.
+#include <unistd.h>
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+#include "foundation/ReaderPackage.h"
+#include "foundation/VirtualFileSystem.h"
+#include "tests/fuzz/FuzzSeeds.h"
+
+namespace {
+
+std::string u32(uint32_t v) {
+  return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
+}
+
+const std::filesystem::path& scratchFile() {
+  static const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("fuzz-package-" + std::to_string(getpid()) + ".pak");
+  return path;
+}
+
+}  // namespace
+
+std::vector<std::string> FuzzSeeds() {
+  // One entry "a.xml" of 2 bytes: head, name, padding to 24, offset table, size table, body.
+  std::string one = "KPAK\x01" + u32(34) + u32(1) + u32(32) + std::string("a.xml\0\0", 7) + u32(32) + u32(2) + "AB";
+  std::string two = "KPAK\x01" + u32(44) + u32(2) + u32(40) + std::string("b\0pic\\c.fhe\0", 12) + u32(40) + u32(41) +
+                    u32(1) + u32(3) + "xyzw";
+  return {one, two};
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  {
+    std::ofstream out(scratchFile(), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
+  TPkgReader reader(scratchFile());
+  reader.ForEachEntry(
+      [&](const std::string& name, intptr_t, intptr_t) {
+        TPkgFile file(&reader);
+        if (!file.Open(name)) return;
+        char buf[64];
+        while (file.Read(buf, sizeof buf) > 0) {
+        }
+      },
+      0, 0);
+  reader.Exists("a.xml");
+  reader.GetEntrySize("pic\\c.png");
+  return 0;
+}
