@@ -1,0 +1,194 @@
+#include "platform/SharedFile.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+namespace {
+
+std::string errnoText(const std::string& what, const std::filesystem::path& path, int err) {
+  return what + " " + path.string() + ": " + std::strerror(err);
+}
+
+// Closes a descriptor (which also drops its flock) when the scope ends.
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() { reset(); }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  void reset(int fd = -1) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_;
+};
+
+int lockRetrying(int fd, int op) {
+  int rc;
+  do rc = ::flock(fd, op);
+  while (rc != 0 && errno == EINTR);
+  return rc;
+}
+
+// A symbolic link is followed, so the rename replaces the file it names, not the link.
+std::filesystem::path target(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (std::filesystem::is_symlink(path, ec)) {
+    auto resolved = std::filesystem::canonical(path, ec);
+    if (!ec) return resolved;
+  }
+  return path;
+}
+
+// Reads from the current offset to the end; false on a read error or when more than
+// maxBytes arrive (the file grew after its size was checked).
+bool readAll(int fd, uint64_t expected, uint64_t maxBytes, std::string& out) {
+  out.clear();
+  out.reserve(static_cast<size_t>(expected));
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) return true;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (out.size() + static_cast<uint64_t>(n) > maxBytes) {
+      errno = EFBIG;
+      return false;
+    }
+    out.append(buffer, static_cast<size_t>(n));
+  }
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+std::string temporaryName(const std::filesystem::path& path) {
+  static std::atomic<uint32_t> counter{0};
+  thread_local std::mt19937 random(std::random_device{}());
+  return path.filename().string() + ".tmp" + std::to_string(::getpid()) + "-" +
+         std::to_string(counter.fetch_add(1)) + "-" + std::to_string(random() % 1000000);
+}
+
+// Writes bytes to a new file beside path and renames it over path.
+std::optional<std::string> replaceFile(const std::filesystem::path& path, std::string_view bytes,
+                                       std::optional<mode_t> mode) {
+  const std::filesystem::path tmp = path.parent_path() / temporaryName(path);
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return errnoText("cannot create", tmp, errno);
+  bool ok = (!mode || ::fchmod(fd, *mode) == 0) && writeAll(fd, bytes) && ::fsync(fd) == 0;
+  int err = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (ok && ::rename(tmp.c_str(), path.c_str()) == 0) return std::nullopt;
+  if (ok) err = errno;
+  ::unlink(tmp.c_str());
+  return errnoText("cannot write", path, err);
+}
+
+}  // namespace
+
+SharedFileText ReadSharedFile(const std::filesystem::path& path, uint64_t maxBytes) {
+  SharedFileText result;
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) {
+    if (errno == ENOENT) return result;
+    result.status = SharedReadStatus::Failed;
+    result.error = errnoText("cannot open", path, errno);
+    return result;
+  }
+  struct stat st {};
+  if (lockRetrying(fd.get(), LOCK_SH) != 0 || ::fstat(fd.get(), &st) != 0) {
+    result.status = SharedReadStatus::Failed;
+    result.error = errnoText("cannot lock", path, errno);
+    return result;
+  }
+  if (!S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > maxBytes) {
+    result.status = SharedReadStatus::Failed;
+    result.error = path.string() + ": not a regular file of at most " + std::to_string(maxBytes) + " bytes";
+    return result;
+  }
+  if (!readAll(fd.get(), static_cast<uint64_t>(st.st_size), maxBytes, result.bytes)) {
+    result.status = SharedReadStatus::Failed;
+    result.error = errnoText("cannot read", path, errno);
+    result.bytes.clear();
+    return result;
+  }
+  result.status = SharedReadStatus::Ok;
+  return result;
+}
+
+std::optional<std::string> RewriteSharedFile(const std::filesystem::path& requested, uint64_t maxBytes,
+                                             const SharedFileEdit& edit) {
+  const std::filesystem::path path = target(requested);
+  // A writer that waited for the lock may find the file replaced by the one it waited for;
+  // it then locks the new file. The bound only guards against a file replaced without end.
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    bool created = false;
+    Fd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+    if (fd.get() < 0 && errno == ENOENT) {
+      fd.reset(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+      created = fd.get() >= 0;
+      if (fd.get() < 0 && errno == EEXIST) continue;
+    }
+    if (fd.get() < 0) return errnoText("cannot open", path, errno);
+    if (lockRetrying(fd.get(), LOCK_EX) != 0) return errnoText("cannot lock", path, errno);
+
+    struct stat locked {}, now {};
+    if (::fstat(fd.get(), &locked) != 0) return errnoText("cannot stat", path, errno);
+    if (::stat(path.c_str(), &now) != 0 || now.st_ino != locked.st_ino || now.st_dev != locked.st_dev) continue;
+    if (!S_ISREG(locked.st_mode) || static_cast<uint64_t>(locked.st_size) > maxBytes)
+      return path.string() + ": not a regular file of at most " + std::to_string(maxBytes) + " bytes";
+
+    // A file that is still empty because this call (or another that failed) just created
+    // it counts as missing.
+    std::optional<std::string> current;
+    if (!created || locked.st_size > 0) {
+      current.emplace();
+      if (!readAll(fd.get(), static_cast<uint64_t>(locked.st_size), maxBytes, *current))
+        return errnoText("cannot read", path, errno);
+    }
+    std::optional<std::string> next = edit(current);
+    std::optional<std::string> error;
+    if (next) error = replaceFile(path, *next, created ? std::nullopt : std::optional<mode_t>(locked.st_mode & 07777));
+    // Leave nothing behind when a file this call created did not get its content.
+    if (created && (!next || error)) ::unlink(path.c_str());
+    return error;
+  }
+  return path.string() + ": the file keeps being replaced";
+}
+
+std::optional<std::string> AppendToSharedFile(const std::filesystem::path& path, std::string_view bytes,
+                                              uint64_t restartAbove) {
+  Fd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+  if (fd.get() < 0) return errnoText("cannot open", path, errno);
+  if (lockRetrying(fd.get(), LOCK_EX) != 0) return errnoText("cannot lock", path, errno);
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return errnoText("cannot stat", path, errno);
+  if (static_cast<uint64_t>(st.st_size) > restartAbove && ::ftruncate(fd.get(), 0) != 0)
+    return errnoText("cannot empty", path, errno);
+  if (!writeAll(fd.get(), bytes)) return errnoText("cannot write", path, errno);
+  return std::nullopt;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Files that two running instances (or another program) may write at the same time.
+// Every access takes flock on the file; a rewrite goes through a temporary file in the same
+// folder and a rename, so a reader sees the old or the new bytes, never a half-written file,
+// and a failed write leaves the old file as it was.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+enum class SharedReadStatus { Ok, Missing, Failed };
+
+struct SharedFileText {
+  SharedReadStatus status = SharedReadStatus::Missing;
+  std::string bytes;
+  std::string error;  // UTF-8, set when Failed
+};
+
+// The whole file under a shared lock. A file larger than maxBytes fails without being read.
+SharedFileText ReadSharedFile(const std::filesystem::path& path, uint64_t maxBytes);
+
+// Under an exclusive lock, edit gets the current bytes (nullopt when the file does not
+// exist) and returns the new bytes, or nullopt to leave the file alone. The new bytes
+// replace the file (its mode kept) through a temporary file and a rename. Returns an
+// error text (UTF-8) or nullopt on success; a file larger than maxBytes is not touched.
+using SharedFileEdit = std::function<std::optional<std::string>(const std::optional<std::string>& current)>;
+std::optional<std::string> RewriteSharedFile(const std::filesystem::path& path, uint64_t maxBytes,
+                                             const SharedFileEdit& edit);
+
+// Appends bytes under an exclusive lock, creating the file when missing; a file already
+// larger than restartAbove bytes is emptied first. Returns an error text or nullopt.
+std::optional<std::string> AppendToSharedFile(const std::filesystem::path& path, std::string_view bytes,
+                                              uint64_t restartAbove);
