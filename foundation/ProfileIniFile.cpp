@@ -1,0 +1,108 @@
+#include "foundation/ProfileIniFile.h"
+
+#include "platform/DebugOutput.h"
+#include "platform/SharedFile.h"
+#include "platform/TextCodec.h"
+
+namespace {
+
+struct Located {
+  std::optional<size_t> header;    // line of the section header
+  std::optional<size_t> keyLine;   // line of the key inside it
+  size_t lastKeyLine = 0;          // where a new key goes: the section's last key, else its header
+};
+
+Located locate(const std::vector<IniTextLine>& lines, std::string_view section, std::string_view key) {
+  const std::string sectionKey = IniNameKey(section), keyKey = IniNameKey(key);
+  Located found;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    IniLine line = ParseIniLine(lines[i].text);
+    if (line.kind == IniLineKind::Section) {
+      if (found.header) break;  // the end of the first section of that name
+      if (IniNameKey(line.name) == sectionKey) found.header = found.lastKeyLine = i;
+    } else if (found.header && line.kind == IniLineKind::Key) {
+      found.lastKeyLine = i;
+      if (IniNameKey(line.name) == keyKey) {
+        found.keyLine = i;
+        break;
+      }
+    }
+  }
+  return found;
+}
+
+bool hasLineBreakOrNul(std::string_view s) { return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos; }
+
+std::string_view lineBreakOf(const std::vector<IniTextLine>& lines) {
+  for (const IniTextLine& line : lines)
+    if (!line.lineBreak.empty()) return line.lineBreak;
+  return "\r\n";  // the form the Windows clients sharing these files write
+}
+
+std::string gbkPath(const std::filesystem::path& path) { return Utf8ToGbk(path.string()); }
+
+}  // namespace
+
+void TProfileIniFile::reportBrokenLines(std::string_view bytes) {
+  if (reportedBroken_) return;
+  const auto lines = SplitIniLines(bytes);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (ParseIniLine(lines[i].text).kind != IniLineKind::Broken) continue;
+    DebugOutput(gbkPath(FileName()) + ": line " + std::to_string(i + 1) + " holds a NUL byte and is skipped");
+    reportedBroken_ = true;
+  }
+}
+
+std::optional<std::string> TProfileIniFile::FindValue(std::string_view section, std::string_view key) {
+  SharedFileText file = ReadSharedFile(FileName(), kMaxIniFileBytes);
+  if (file.status == SharedReadStatus::Failed) {
+    DebugOutput(Utf8ToGbk(file.error));
+    return std::nullopt;
+  }
+  if (file.status == SharedReadStatus::Missing) return std::nullopt;
+  if (file.bytes.find('\0') != std::string::npos) reportBrokenLines(file.bytes);
+  const auto lines = SplitIniLines(file.bytes);
+  Located found = locate(lines, section, key);
+  if (!found.keyLine) return std::nullopt;
+  return std::string(ParseIniLine(lines[*found.keyLine].text).value);
+}
+
+void TProfileIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+  section = TrimIni(section);
+  key = TrimIni(key);
+  const std::string where = gbkPath(FileName()) + ": [" + std::string(section) + "] " + std::string(key);
+  if (hasLineBreakOrNul(section) || hasLineBreakOrNul(key) || hasLineBreakOrNul(value))
+    throw EIniFileError(where + ": a line break or NUL byte cannot be stored");
+  if (key.empty() || key.find('=') != std::string_view::npos || key.front() == ';' || key.front() == '[')
+    throw EIniFileError(where + ": not a key that can be stored");
+
+  auto edit = [&](const std::optional<std::string>& current) -> std::optional<std::string> {
+    const std::string text = current.value_or("");
+    const auto lines = SplitIniLines(text);
+    const std::string_view lineBreak = lineBreakOf(lines);
+    auto offsetOf = [&](size_t i) { return static_cast<size_t>(lines[i].text.data() - text.data()); };
+    Located found = locate(lines, section, key);
+
+    if (found.keyLine) {
+      const IniTextLine& line = lines[*found.keyLine];
+      IniLine parsed = ParseIniLine(line.text);
+      size_t start = offsetOf(*found.keyLine) + parsed.valueOffset;
+      return text.substr(0, start) + std::string(value) + text.substr(start + parsed.value.size());
+    }
+    std::string keyLine = std::string(key) + "=" + std::string(value) + std::string(lineBreak);
+    if (found.header) {
+      const IniTextLine& after = lines[found.lastKeyLine];
+      size_t end = offsetOf(found.lastKeyLine) + after.text.size();
+      if (after.lineBreak.empty()) return text + std::string(lineBreak) + keyLine;  // the file's last line
+      return text.substr(0, end + after.lineBreak.size()) + keyLine + text.substr(end + after.lineBreak.size());
+    }
+    std::string result = text;
+    if (!lines.empty()) {
+      if (lines.back().lineBreak.empty()) result += lineBreak;
+      if (ParseIniLine(lines.back().text).kind != IniLineKind::Blank) result += lineBreak;
+    }
+    return result + "[" + std::string(section) + "]" + std::string(lineBreak) + keyLine;
+  };
+  if (std::optional<std::string> error = RewriteSharedFile(FileName(), kMaxIniFileBytes, edit))
+    throw EIniFileError(Utf8ToGbk(*error));
+}
