@@ -1,0 +1,353 @@
+#include "graphics/Y_BlendVector.h"
+
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+
+// The vector forms. Each keeps the formula stated for it in Y_Blend.h and finishes the
+// pixels its wide steps leave with the same formula in scalar form.
+
+#define AVX2_FN __attribute__((target("avx2")))
+
+namespace {
+
+// ---- Scalar forms of the vector formulas (the tails) ------------------------------------
+
+// (Cd*256 + (Cs-Cd)*a) / 256, i.e. (Cs*a + Cd*(256-a)) / 256, per channel.
+inline TARGBColor32 lerpPixel(TARGBColor32 d, TARGBColor32 s, uint32_t a) {
+  TARGBColor32 r = 0;
+  for (int sh = 0; sh < 32; sh += 8) {
+    const uint32_t cd = (d >> sh) & 0xFF, cs = (s >> sh) & 0xFF;
+    r |= ((cs * a + cd * (256 - a)) >> 8) << sh;
+  }
+  return r;
+}
+
+inline void alphaBlendPixel(TARGBColor32& d, TARGBColor32 s) {
+  const uint32_t a = s >> 24;
+  if (a == 0) return;
+  d = a == 255 ? s : lerpPixel(d, s, a);
+}
+
+inline void blendPixelWeighted(TARGBColor32& d, TARGBColor32 s, uint32_t alpha) {
+  const uint32_t w = ((s >> 24) * alpha) >> 8;
+  if (w != 0) d = lerpPixel(d, s, w);
+}
+
+inline TARGBColor32 addSaturated(TARGBColor32 d, TARGBColor32 s) {
+  TARGBColor32 r = 0;
+  for (int sh = 0; sh < 32; sh += 8) {
+    const uint32_t v = ((d >> sh) & 0xFF) + ((s >> sh) & 0xFF);
+    r |= (v > 255 ? 255 : v) << sh;
+  }
+  return r;
+}
+
+inline TARGBColor32 blendColourPixel(TARGBColor32 d, TARGBColor32 c, uint32_t a) {
+  TARGBColor32 r = 0;
+  for (int sh = 0; sh < 32; sh += 8)
+    r |= ((((d >> sh) & 0xFF) * (255 - a) + ((c >> sh) & 0xFF) * a) >> 8) << sh;
+  return r;
+}
+
+inline TARGBColor32 modulatePixel(TARGBColor32 s, TARGBColor32 c) {
+  TARGBColor32 r = 0;
+  for (int sh = 0; sh < 32; sh += 8) r |= ((((s >> sh) & 0xFF) * ((c >> sh) & 0xFF)) >> 8) << sh;
+  return r;
+}
+
+// ---- Single pixels (no wide step to take) -----------------------------------------------
+
+void vecBlendPixel(TARGBColor32* p, TARGBColor32 c) {
+  const uint32_t a = c >> 24;
+  if (a == 0) return;
+  *p = a == 255 ? c : lerpPixel(*p, c, a);
+}
+
+void vecBlendPixelAlways(TARGBColor32* p, TARGBColor32 c) { *p = lerpPixel(*p, c, c >> 24); }
+
+// ---- SSE2 ---------------------------------------------------------------------------------
+
+inline __m128i load(const TARGBColor32* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void store(TARGBColor32* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+// Each pixel's alpha in all four of its 16-bit lanes.
+inline __m128i splatAlpha(__m128i px16) {
+  return _mm_shufflehi_epi16(_mm_shufflelo_epi16(px16, 0xFF), 0xFF);
+}
+
+// (d*256 + (s-d)*a) >> 8 in 16-bit lanes: exact modulo 2^16, since the true value is at
+// most 65280.
+inline __m128i lerp16(__m128i s, __m128i d, __m128i a) {
+  const __m128i sum = _mm_add_epi16(_mm_slli_epi16(d, 8), _mm_mullo_epi16(_mm_sub_epi16(s, d), a));
+  return _mm_srli_epi16(sum, 8);
+}
+
+void sse2FillSpan(TARGBColor32* dst, TARGBColor32 colour, int32_t count) {
+  const __m128i c = _mm_set1_epi32(static_cast<int>(colour));
+  int32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    store(dst + i, c);
+    store(dst + i + 4, c);
+  }
+  for (; i + 4 <= count; i += 4) store(dst + i, c);
+  for (; i < count; ++i) dst[i] = colour;
+}
+
+void sse2BlendColorSpan(TARGBColor32* dst, TARGBColor32 colour, int32_t count) {
+  const uint32_t a = colour >> 24;
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i c16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(colour)), zero);
+  const __m128i csa = _mm_mullo_epi16(c16, _mm_set1_epi16(static_cast<short>(a)));
+  const __m128i inv = _mm_set1_epi16(static_cast<short>(255 - a));
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m128i d = load(dst + i);
+    const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), inv), csa), 8);
+    const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), inv), csa), 8);
+    store(dst + i, _mm_packus_epi16(lo, hi));
+  }
+  for (; i < count; ++i) dst[i] = blendColourPixel(dst[i], colour, a);
+}
+
+void sse2ModulateSpan(TARGBColor32* dst, const TARGBColor32* src, TARGBColor32 colour, int32_t count) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i c16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(colour)), zero);
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m128i s = load(src + i);
+    const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), c16), 8);
+    const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), c16), 8);
+    store(dst + i, _mm_packus_epi16(lo, hi));
+  }
+  for (; i < count; ++i) dst[i] = modulatePixel(src[i], colour);
+}
+
+void sse2AddSpan(TARGBColor32* dst, const TARGBColor32* src, int32_t count) {
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4) store(dst + i, _mm_adds_epu8(load(dst + i), load(src + i)));
+  for (; i < count; ++i) dst[i] = addSaturated(dst[i], src[i]);
+}
+
+void sse2AlphaBlendSpan(TARGBColor32* dst, const TARGBColor32* src, int32_t count) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000));
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m128i s = load(src + i);
+    const __m128i sa = _mm_and_si128(s, alphaMask);
+    const __m128i opaque = _mm_cmpeq_epi32(sa, alphaMask);
+    const int opaqueBits = _mm_movemask_epi8(opaque);
+    if (opaqueBits == 0xFFFF) {
+      store(dst + i, s);
+      continue;
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, zero)) == 0xFFFF) continue;
+    const __m128i d = load(dst + i);
+    const __m128i slo = _mm_unpacklo_epi8(s, zero), shi = _mm_unpackhi_epi8(s, zero);
+    const __m128i lo = lerp16(slo, _mm_unpacklo_epi8(d, zero), splatAlpha(slo));
+    const __m128i hi = lerp16(shi, _mm_unpackhi_epi8(d, zero), splatAlpha(shi));
+    // Alpha 0 leaves the lerp at Cd exactly; alpha 255 must copy.
+    const __m128i r = _mm_packus_epi16(lo, hi);
+    store(dst + i, _mm_or_si128(_mm_and_si128(opaque, s), _mm_andnot_si128(opaque, r)));
+  }
+  for (; i < count; ++i) alphaBlendPixel(dst[i], src[i]);
+}
+
+void sse2BlendSpan(TARGBColor32* dst, const TARGBColor32* src, uint32_t alpha, int32_t count) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i alpha16 = _mm_set1_epi16(static_cast<short>(alpha & 0xFF));
+  alpha &= 0xFF;
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m128i s = load(src + i), d = load(dst + i);
+    const __m128i slo = _mm_unpacklo_epi8(s, zero), shi = _mm_unpackhi_epi8(s, zero);
+    // w = As*Alpha/256 (w 0 leaves the lerp at Cd exactly).
+    const __m128i wlo = _mm_srli_epi16(_mm_mullo_epi16(splatAlpha(slo), alpha16), 8);
+    const __m128i whi = _mm_srli_epi16(_mm_mullo_epi16(splatAlpha(shi), alpha16), 8);
+    const __m128i lo = lerp16(slo, _mm_unpacklo_epi8(d, zero), wlo);
+    const __m128i hi = lerp16(shi, _mm_unpackhi_epi8(d, zero), whi);
+    store(dst + i, _mm_packus_epi16(lo, hi));
+  }
+  for (; i < count; ++i) blendPixelWeighted(dst[i], src[i], alpha);
+}
+
+// Front to back, as the plain form: only a destination that starts inside the source
+// (where the plain loop repeats pixels) takes the plain loop.
+void vecCopySpan(TARGBColor32* dst, const TARGBColor32* src, int32_t count) {
+  if (count <= 0) return;
+  if (dst > src && dst < src + count) {
+    for (int32_t i = 0; i < count; ++i) dst[i] = src[i];
+    return;
+  }
+  std::memmove(dst, src, size_t(count) * 4);
+}
+
+// ---- AVX2 ---------------------------------------------------------------------------------
+
+AVX2_FN inline __m256i load8(const TARGBColor32* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+AVX2_FN inline void store8(TARGBColor32* p, __m256i v) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+AVX2_FN inline __m256i splatAlpha8(__m256i px16) {
+  return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(px16, 0xFF), 0xFF);
+}
+AVX2_FN inline __m256i lerp16x(__m256i s, __m256i d, __m256i a) {
+  const __m256i sum = _mm256_add_epi16(_mm256_slli_epi16(d, 8), _mm256_mullo_epi16(_mm256_sub_epi16(s, d), a));
+  return _mm256_srli_epi16(sum, 8);
+}
+
+AVX2_FN void avx2FillSpan(TARGBColor32* dst, TARGBColor32 colour, int32_t count) {
+  const __m256i c = _mm256_set1_epi32(static_cast<int>(colour));
+  int32_t i = 0;
+  if (count >= 16 && (reinterpret_cast<uintptr_t>(dst) & 3) == 0) {
+    // One unaligned store covers the start; aligned stores run from the next boundary.
+    store8(dst, c);
+    i = static_cast<int32_t>((32 - (reinterpret_cast<uintptr_t>(dst) & 31)) & 31) / 4;
+    for (; i + 32 <= count; i += 32) {
+      auto* p = reinterpret_cast<__m256i*>(dst + i);
+      _mm256_store_si256(p, c);
+      _mm256_store_si256(p + 1, c);
+      _mm256_store_si256(p + 2, c);
+      _mm256_store_si256(p + 3, c);
+    }
+  }
+  for (; i + 8 <= count; i += 8) store8(dst + i, c);
+  for (; i < count; ++i) dst[i] = colour;
+}
+
+AVX2_FN void avx2BlendColorSpan(TARGBColor32* dst, TARGBColor32 colour, int32_t count) {
+  const uint32_t a = colour >> 24;
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i c16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(colour)), zero);
+  const __m256i csa = _mm256_mullo_epi16(c16, _mm256_set1_epi16(static_cast<short>(a)));
+  const __m256i inv = _mm256_set1_epi16(static_cast<short>(255 - a));
+  int32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256i d = load8(dst + i);
+    const __m256i lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), inv), csa), 8);
+    const __m256i hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), inv), csa), 8);
+    store8(dst + i, _mm256_packus_epi16(lo, hi));
+  }
+  sse2BlendColorSpan(dst + i, colour, count - i);
+}
+
+AVX2_FN void avx2ModulateSpan(TARGBColor32* dst, const TARGBColor32* src, TARGBColor32 colour, int32_t count) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i c16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(colour)), zero);
+  int32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256i s = load8(src + i);
+    const __m256i lo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), c16), 8);
+    const __m256i hi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), c16), 8);
+    store8(dst + i, _mm256_packus_epi16(lo, hi));
+  }
+  sse2ModulateSpan(dst + i, src + i, colour, count - i);
+}
+
+AVX2_FN void avx2AddSpan(TARGBColor32* dst, const TARGBColor32* src, int32_t count) {
+  int32_t i = 0;
+  for (; i + 8 <= count; i += 8) store8(dst + i, _mm256_adds_epu8(load8(dst + i), load8(src + i)));
+  sse2AddSpan(dst + i, src + i, count - i);
+}
+
+AVX2_FN void avx2AlphaBlendSpan(TARGBColor32* dst, const TARGBColor32* src, int32_t count) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000));
+  int32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256i s = load8(src + i);
+    const __m256i sa = _mm256_and_si256(s, alphaMask);
+    const __m256i opaque = _mm256_cmpeq_epi32(sa, alphaMask);
+    if (_mm256_movemask_epi8(opaque) == -1) {
+      store8(dst + i, s);
+      continue;
+    }
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, zero)) == -1) continue;
+    const __m256i d = load8(dst + i);
+    const __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
+    const __m256i lo = lerp16x(slo, _mm256_unpacklo_epi8(d, zero), splatAlpha8(slo));
+    const __m256i hi = lerp16x(shi, _mm256_unpackhi_epi8(d, zero), splatAlpha8(shi));
+    store8(dst + i, _mm256_blendv_epi8(_mm256_packus_epi16(lo, hi), s, opaque));
+  }
+  sse2AlphaBlendSpan(dst + i, src + i, count - i);
+}
+
+AVX2_FN void avx2BlendSpan(TARGBColor32* dst, const TARGBColor32* src, uint32_t alpha, int32_t count) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i alpha16 = _mm256_set1_epi16(static_cast<short>(alpha & 0xFF));
+  int32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256i s = load8(src + i), d = load8(dst + i);
+    const __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
+    const __m256i wlo = _mm256_srli_epi16(_mm256_mullo_epi16(splatAlpha8(slo), alpha16), 8);
+    const __m256i whi = _mm256_srli_epi16(_mm256_mullo_epi16(splatAlpha8(shi), alpha16), 8);
+    const __m256i lo = lerp16x(slo, _mm256_unpacklo_epi8(d, zero), wlo);
+    const __m256i hi = lerp16x(shi, _mm256_unpackhi_epi8(d, zero), whi);
+    store8(dst + i, _mm256_packus_epi16(lo, hi));
+  }
+  sse2BlendSpan(dst + i, src + i, alpha, count - i);
+}
+
+}  // namespace
+
+void FillVectorSpanRoutines(TSpanRoutines& t, bool avx2) {
+  t.BlendPixel = vecBlendPixel;
+  t.BlendPixelAlways = vecBlendPixelAlways;
+  t.FillSpan = avx2 ? avx2FillSpan : sse2FillSpan;
+  t.BlendColorSpan = avx2 ? avx2BlendColorSpan : sse2BlendColorSpan;
+  t.ModulateSpan = avx2 ? avx2ModulateSpan : sse2ModulateSpan;
+  t.AddSpan = avx2 ? avx2AddSpan : sse2AddSpan;
+  t.AlphaBlendSpan = avx2 ? avx2AlphaBlendSpan : sse2AlphaBlendSpan;
+  t.BlendSpan = avx2 ? avx2BlendSpan : sse2BlendSpan;
+  t.CopySpan = vecCopySpan;
+}
+
+void StreamFillSpan(TARGBColor32* dst, TARGBColor32 colour, int32_t count) {
+  int32_t i = 0;
+  for (; i < count && (reinterpret_cast<uintptr_t>(dst + i) & 15) != 0; ++i) dst[i] = colour;
+  const __m128i c = _mm_set1_epi32(static_cast<int>(colour));
+  for (; i + 16 <= count; i += 16) {
+    auto* p = reinterpret_cast<__m128i*>(dst + i);
+    _mm_stream_si128(p, c);
+    _mm_stream_si128(p + 1, c);
+    _mm_stream_si128(p + 2, c);
+    _mm_stream_si128(p + 3, c);
+  }
+  _mm_sfence();
+  for (; i < count; ++i) dst[i] = colour;
+}
+
+void StreamCopySpan(TARGBColor32* dst, const TARGBColor32* src, int32_t count) {
+  if (count <= 0) return;
+  if (dst > src && dst < src + count) {
+    for (int32_t i = 0; i < count; ++i) dst[i] = src[i];
+    return;
+  }
+  int32_t i = 0;
+  for (; i < count && (reinterpret_cast<uintptr_t>(dst + i) & 15) != 0; ++i) dst[i] = src[i];
+  for (; i + 16 <= count; i += 16) {
+    auto* p = reinterpret_cast<__m128i*>(dst + i);
+    _mm_stream_si128(p, load(src + i));
+    _mm_stream_si128(p + 1, load(src + i + 4));
+    _mm_stream_si128(p + 2, load(src + i + 8));
+    _mm_stream_si128(p + 3, load(src + i + 12));
+  }
+  _mm_sfence();
+  for (; i < count; ++i) dst[i] = src[i];
+}
+
+#else
+
+void FillVectorSpanRoutines(TSpanRoutines&, bool) {}
+void StreamFillSpan(TARGBColor32* dst, TARGBColor32 colour, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) dst[i] = colour;
+}
+void StreamCopySpan(TARGBColor32* dst, const TARGBColor32* src, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) dst[i] = src[i];
+}
+
+#endif

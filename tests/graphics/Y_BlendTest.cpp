@@ -1,0 +1,383 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "graphics/CPUInf.h"
+#include "graphics/Y_Blend.h"
+
+namespace {
+
+using Px = TARGBColor32;
+
+// The formulas written out channel by channel, independent of the code under test.
+uint32_t ch(Px c, int i) { return (c >> (8 * i)) & 0xFF; }
+
+template <class F>
+Px channels(int n, Px d, Px s, F f) {
+  Px r = n == 3 ? (d & 0xFF000000) : 0;
+  for (int i = 0; i < n; ++i) r |= Px(f(ch(d, i), ch(s, i), i)) << (8 * i);
+  return r;
+}
+
+Px split(Px d, Px s, uint32_t a) {
+  return channels(4, d, s, [a](uint32_t cd, uint32_t cs, int) { return cs * a / 256 + cd * (255 - a) / 256; });
+}
+Px lerp(Px d, Px s, uint32_t a) {
+  return channels(4, d, s, [a](uint32_t cd, uint32_t cs, int) { return (cs * a + cd * (256 - a)) / 256; });
+}
+Px joint(Px d, Px s, uint32_t a) {
+  return channels(4, d, s, [a](uint32_t cd, uint32_t cs, int) { return (cd * (255 - a) + cs * a) / 256; });
+}
+uint32_t sat(uint32_t v) { return v > 255 ? 255 : v; }
+
+// One table entry seen as "dst, src, count, parameter" and the expected pixel of each form.
+struct Entry {
+  const char* name;
+  std::function<void(const TSpanRoutines&, Px* dst, const Px* src, int count, uint32_t param)> run;
+  std::function<Px(Px d, Px s, uint32_t param)> plain;
+  std::function<Px(Px d, Px s, uint32_t param)> vector;  // empty: same as plain
+};
+
+std::vector<Entry> entries() {
+  return {
+      {"BlendPixel",
+       [](const TSpanRoutines& t, Px* d, const Px* s, int n, uint32_t) { for (int i = 0; i < n; ++i) t.BlendPixel(&d[i], s[i]); },
+       [](Px d, Px s, uint32_t) { uint32_t a = s >> 24; return a == 0 ? d : a == 255 ? s : split(d, s, a); },
+       [](Px d, Px s, uint32_t) { uint32_t a = s >> 24; return a == 0 ? d : a == 255 ? s : lerp(d, s, a); }},
+      {"BlendPixelAlways",
+       [](const TSpanRoutines& t, Px* d, const Px* s, int n, uint32_t) { for (int i = 0; i < n; ++i) t.BlendPixelAlways(&d[i], s[i]); },
+       [](Px d, Px s, uint32_t) { return split(d, s, s >> 24); },
+       [](Px d, Px s, uint32_t) { return lerp(d, s, s >> 24); }},
+      {"MulAddPixel",
+       [](const TSpanRoutines& t, Px* d, const Px* s, int n, uint32_t) { for (int i = 0; i < n; ++i) t.MulAddPixel(&d[i], s[i]); },
+       [](Px d, Px s, uint32_t) {
+         const uint32_t a = s >> 24;
+         return channels(4, d, s, [a](uint32_t cd, uint32_t cs, int) { return sat(cs + cd * a / 256); });
+       },
+       nullptr},
+      {"FillSpan", [](const TSpanRoutines& t, Px* d, const Px*, int n, uint32_t p) { t.FillSpan(d, p, n); },
+       [](Px, Px, uint32_t p) { return p; }, nullptr},
+      {"BlendColorSpan", [](const TSpanRoutines& t, Px* d, const Px*, int n, uint32_t p) { t.BlendColorSpan(d, p, n); },
+       [](Px d, Px, uint32_t p) { return joint(d, p, p >> 24); }, nullptr},
+      {"ModulateSpan", [](const TSpanRoutines& t, Px* d, const Px* s, int n, uint32_t p) { t.ModulateSpan(d, s, p, n); },
+       [](Px, Px s, uint32_t p) { return channels(4, p, s, [](uint32_t cc, uint32_t cs, int) { return cs * cc / 256; }); },
+       nullptr},
+      {"AddSpan", [](const TSpanRoutines& t, Px* d, const Px* s, int n, uint32_t) { t.AddSpan(d, s, n); },
+       [](Px d, Px s, uint32_t) { return channels(3, d, s, [](uint32_t cd, uint32_t cs, int) { return sat(cd + cs); }); },
+       [](Px d, Px s, uint32_t) { return channels(4, d, s, [](uint32_t cd, uint32_t cs, int) { return sat(cd + cs); }); }},
+      {"AlphaBlendSpan", [](const TSpanRoutines& t, Px* d, const Px* s, int n, uint32_t) { t.AlphaBlendSpan(d, s, n); },
+       [](Px d, Px s, uint32_t) { uint32_t a = s >> 24; return a == 0 ? d : a == 255 ? s : split(d, s, a); },
+       [](Px d, Px s, uint32_t) { uint32_t a = s >> 24; return a == 0 ? d : a == 255 ? s : lerp(d, s, a); }},
+      {"BlendSpan", [](const TSpanRoutines& t, Px* d, const Px* s, int n, uint32_t p) { t.BlendSpan(d, s, p & 0xFF, n); },
+       [](Px d, Px s, uint32_t p) {
+         const uint32_t k = (s >> 24) * (p & 0xFF);
+         if (k == 0) return d;
+         if (k == 65025) return s;
+         return channels(4, d, s, [k](uint32_t cd, uint32_t cs, int) { return (cd * (65025 - k) + cs * k) / 65536; });
+       },
+       [](Px d, Px s, uint32_t p) {
+         const uint32_t w = (s >> 24) * (p & 0xFF) / 256;
+         return w == 0 ? d : lerp(d, s, w);
+       }},
+      {"CopySpan", [](const TSpanRoutines& t, Px* d, const Px* s, int n, uint32_t) { t.CopySpan(d, s, n); },
+       [](Px, Px s, uint32_t) { return s; }, nullptr},
+  };
+}
+
+struct Form {
+  std::string name;
+  const TSpanRoutines* table;
+  bool vector;
+};
+
+std::vector<Form> forms() {
+  std::vector<Form> f{{"plain", &PlainSpanRoutines(), false}};
+  if (CPUFeatures().HasSSE2) f.push_back({"sse2", &VectorSpanRoutines(false), true});
+  if (CPUFeatures().HasAVX2) f.push_back({"avx2", &VectorSpanRoutines(true), true});
+  return f;
+}
+
+// Alphas of 0 and 255 often, so the shortcuts and the mixed blocks are both reached.
+Px randomPixel(std::mt19937& rng) {
+  const uint32_t rgb = rng() & 0xFFFFFF;
+  const uint32_t pick = rng() % 8;
+  const uint32_t a = pick == 0 ? 0 : pick == 1 ? 255 : rng() & 0xFF;
+  return a << 24 | rgb;
+}
+
+TEST(SpanTable, EveryFormMatchesItsFormulaForEveryCountAndStart) {
+  std::mt19937 rng(20261219);
+  constexpr int kGuard = 20;
+  for (const Form& form : forms()) {
+    for (const Entry& e : entries()) {
+      const auto& expected = form.vector && e.vector ? e.vector : e.plain;
+      for (int count = 0; count <= 70; ++count) {
+        for (int start = 0; start < 4; ++start) {
+          std::vector<Px> dst(count + kGuard), src(count + kGuard);
+          for (Px& p : dst) p = randomPixel(rng);
+          for (Px& p : src) p = randomPixel(rng);
+          const uint32_t param = randomPixel(rng);
+          std::vector<Px> want = dst;
+          for (int i = 0; i < count; ++i) want[start + i] = expected(dst[start + i], src[start + 1 + i], param);
+          e.run(*form.table, dst.data() + start, src.data() + start + 1, count, param);
+          ASSERT_EQ(dst, want) << form.name << " " << e.name << " count " << count << " start " << start;
+        }
+      }
+    }
+  }
+}
+
+TEST(SpanTable, ColumnAndHalvingEntries) {
+  std::mt19937 rng(7);
+  for (const Form& form : forms()) {
+    const TSpanRoutines& t = *form.table;
+    for (int count = 0; count <= 20; ++count) {
+      // A column 3 pixels apart in a buffer; the pixels between stay.
+      std::vector<Px> buf(count * 3 + 4);
+      for (Px& p : buf) p = randomPixel(rng);
+      const Px colour = randomPixel(rng);
+      std::vector<Px> want = buf;
+      for (int i = 0; i < count; ++i) want[1 + 3 * i] = joint(buf[1 + 3 * i], colour, colour >> 24);
+      t.BlendColorColumn(&buf[1], colour, count, 12);
+      ASSERT_EQ(buf, want) << form.name << " column " << count;
+
+      std::vector<Px> row0(2 * count + 1), row1(2 * count + 1), out(count + 1, 0x12345678), want2(count + 1, 0x12345678);
+      for (Px& p : row0) p = rng();
+      for (Px& p : row1) p = rng();
+      for (int i = 0; i < count; ++i)
+        for (int c = 0; c < 4; ++c)
+          want2[i] = (want2[i] & ~(0xFFu << 8 * c)) |
+                     ((ch(row0[2 * i], c) + ch(row0[2 * i + 1], c) + ch(row1[2 * i], c) + ch(row1[2 * i + 1], c)) / 4) << 8 * c;
+      t.Downsample2x2Span(row0.data(), row1.data(), count, out.data());
+      ASSERT_EQ(out, want2) << form.name << " downsample " << count;
+
+      for (int i = 0; i < count; ++i)
+        want2[i] = channels(4, row0[i], row1[i], [](uint32_t a, uint32_t b, int) { return (a + b) / 2; });
+      t.AverageRowsSpan(row0.data(), row1.data(), count, out.data());
+      ASSERT_EQ(out, want2) << form.name << " average " << count;
+
+      for (int i = 0; i < count; ++i)
+        want2[i] = channels(4, row0[2 * i], row0[2 * i + 1], [](uint32_t a, uint32_t b, int) { return (a + b) / 2; });
+      t.HalveSpan(row0.data(), out.data(), count);
+      ASSERT_EQ(out, want2) << form.name << " halve " << count;
+    }
+  }
+}
+
+TEST(SpanTable, EdgeCases) {
+  const TSpanRoutines& plain = PlainSpanRoutines();
+  const TSpanRoutines& vec = VectorSpanRoutines(false);
+  struct Case {
+    const char* what;
+    const TSpanRoutines* table;
+    std::function<void(const TSpanRoutines&, Px&)> op;
+    Px before, after;
+  };
+  const Px white = 0xFFFFFFFF;
+  const Case cases[] = {
+      {"BlendPixel 128 plain", &plain, [](auto& t, Px& p) { t.BlendPixel(&p, 0x80FFFFFF); }, white, 0xBEFDFDFD},  // alpha: 64 + 126
+      {"BlendPixel 128 vector", &vec, [](auto& t, Px& p) { t.BlendPixel(&p, 0x80FFFFFF); }, white, 0xBFFFFFFF},
+      {"BlendPixel 0", &vec, [](auto& t, Px& p) { t.BlendPixel(&p, 0x00123456); }, 0x89ABCDEF, 0x89ABCDEF},
+      {"BlendPixel 255 vector", &vec, [](auto& t, Px& p) { t.BlendPixel(&p, 0xFF00FF00); }, white, 0xFF00FF00},
+      {"BlendColorSpan 0", &plain, [](auto& t, Px& p) { t.BlendColorSpan(&p, 0x00000000, 1); }, white, 0xFEFEFEFE},
+      {"BlendColorSpan 0 vector", &vec, [](auto& t, Px& p) { t.BlendColorSpan(&p, 0x00000000, 1); }, white, 0xFEFEFEFE},
+      {"BlendSpan copy", &plain, [](auto& t, Px& p) { const Px s = 0xFF102030; t.BlendSpan(&p, &s, 255, 1); }, white, 0xFF102030},
+      {"BlendSpan low k plain", &plain, [](auto& t, Px& p) { const Px s = 0x0F000000; t.BlendSpan(&p, &s, 16, 1); }, white, 0xFCFCFCFC},
+      {"BlendSpan low k vector", &vec, [](auto& t, Px& p) { const Px s = 0x0F000000; t.BlendSpan(&p, &s, 16, 1); }, white, white},
+      {"AddSpan plain", &plain, [](auto& t, Px& p) { const Px s = 0x64646464; t.AddSpan(&p, &s, 1); }, 0x10C8C8C8, 0x10FFFFFF},
+      {"AddSpan vector", &vec, [](auto& t, Px& p) { const Px s = 0x64646464; t.AddSpan(&p, &s, 1); }, 0x10C8C8C8, 0x74FFFFFF},
+      {"count 0", &vec, [](auto& t, Px& p) { t.FillSpan(&p, 0, 0); t.CopySpan(&p, nullptr, 0); }, white, white},
+      {"count -1", &vec, [](auto& t, Px& p) { t.AlphaBlendSpan(&p, nullptr, -1); t.BlendColorSpan(&p, 0, -1); }, white, white},
+  };
+  for (const Case& c : cases) {
+    Px p = c.before;
+    c.op(*c.table, p);
+    EXPECT_EQ(p, c.after) << c.what;
+  }
+}
+
+TEST(SpanTable, CopyRunsFrontToBackOnOverlap) {
+  for (const Form& form : forms()) {
+    std::vector<Px> buf(40);
+    for (int i = 0; i < 40; ++i) buf[i] = i;
+    form.table->CopySpan(buf.data() + 3, buf.data(), 30);  // repeats the first three
+    for (int i = 3; i < 33; ++i) ASSERT_EQ(buf[i], Px(i % 3)) << form.name;
+    for (int i = 0; i < 40; ++i) buf[i] = i;
+    form.table->CopySpan(buf.data(), buf.data() + 5, 30);
+    for (int i = 0; i < 30; ++i) ASSERT_EQ(buf[i], Px(i + 5)) << form.name;
+  }
+}
+
+TEST(Dispatch, PlainSwitchRefillsTheTable) {
+  const bool before = PlainRoutinesForced();
+  ForcePlainRoutines(true);
+  EXPECT_FALSE(PixelSwitches().UseMMX);
+  EXPECT_EQ(SpanRoutines.AlphaBlendSpan, PlainSpanRoutines().AlphaBlendSpan);
+  ForcePlainRoutines(false);
+  if (CPUFeatures().HasMMX && CPUFeatures().HasSSE2) {
+    EXPECT_TRUE(PixelSwitches().UseSSE2);
+    EXPECT_EQ(SpanRoutines.AlphaBlendSpan, VectorSpanRoutines(CPUFeatures().HasAVX2).AlphaBlendSpan);
+  }
+  ForcePlainRoutines(before);
+  const char* env = std::getenv(kPlainPixelsVariable);
+  EXPECT_EQ(PlainRoutinesForced(), env && *env && std::string(env) != "0");
+}
+
+TEST(Dispatch, FeatureFlagsHangTogether) {
+  const TCPUFeatures& f = CPUFeatures();
+  if (!f.HasCPUID) {
+    EXPECT_FALSE(f.HasMMX || f.HasSSE || f.HasSSE2 || f.HasAVX2);
+  }
+  if (f.SSEUsable) {
+    EXPECT_TRUE(f.HasSSE);
+  }
+#if defined(__x86_64__)
+  EXPECT_TRUE(f.HasMMX && f.HasSSE2);  // the x86-64 baseline
+#endif
+}
+
+// ---- Spans with one form ------------------------------------------------------------------
+
+struct DirectCase {
+  const char* name;
+  std::function<void(Px* dst, const Px* src, int count, uint32_t param)> run;
+  std::function<Px(Px d, Px s, uint32_t param)> expected;
+};
+
+TEST(DirectSpans, MatchTheirFormulas) {
+  static uint8_t tR[256], tG[256], tB[256];
+  for (int i = 0; i < 256; ++i) {
+    tR[i] = uint8_t(255 - i);
+    tG[i] = uint8_t(i / 2);
+    tB[i] = uint8_t(i * 7);
+  }
+  auto tint = [](Px d, Px s, uint32_t c, bool withAlpha) {
+    const uint32_t k = (s >> 24) * (c >> 24), w = k / 256, inv = 65025 - k;
+    Px r = channels(3, d, s, [&](uint32_t cd, uint32_t cs, int i) { return (w * cs * ch(c, i) + cd * inv) / 65536; });
+    if (withAlpha) r = (r & 0xFFFFFF) | ((w * k + (d >> 24) * inv) / 65536) << 24;
+    return r;
+  };
+  const DirectCase cases[] = {
+      {"SetAlphaSpan", [](Px* d, const Px*, int n, uint32_t p) { SetAlphaSpan(d, p & 0xFF, n); },
+       [](Px d, Px, uint32_t p) { return (d & 0xFFFFFF) | (p & 0xFF) << 24; }},
+      {"ColorKeySpan", [](Px* d, const Px*, int n, uint32_t) { ColorKeySpan(d, 0x77123456, n); },
+       [](Px d, Px, uint32_t) { return (d & 0xFFFFFF) == 0x123456 ? (d & 0xFFFFFF) : (d | 0xFF000000); }},
+      {"AddByAlphaSpan", [](Px* d, const Px* s, int n, uint32_t) { AddByAlphaSpan(d, s, n); },
+       [](Px d, Px s, uint32_t) {
+         const uint32_t a = s >> 24;
+         if (a == 0) return d;
+         return channels(3, d, s, [a](uint32_t cd, uint32_t cs, int) { return sat(cd + (a == 255 ? cs : cs * a / 256)); });
+       }},
+      {"AddSpanWithAlpha", [](Px* d, const Px* s, int n, uint32_t p) { AddSpanWithAlpha(d, s, p & 0xFF, n); },
+       [](Px d, Px s, uint32_t p) { return channels(3, d, s, [p](uint32_t cd, uint32_t cs, int) { return sat(cd + cs * (p & 0xFF) / 256); }); }},
+      {"AddByAlphaSpanWithAlpha", [](Px* d, const Px* s, int n, uint32_t p) { AddByAlphaSpanWithAlpha(d, s, p & 0xFF, n); },
+       [](Px d, Px s, uint32_t p) {
+         if ((s >> 24) == 0) return d;
+         const uint32_t k = (s >> 24) * (p & 0xFF);
+         return channels(3, d, s, [k](uint32_t cd, uint32_t cs, int) { return sat(cd + cs * k / 65536); });
+       }},
+      {"FadeSpan", [](Px* d, const Px* s, int n, uint32_t p) { FadeSpan(d, s, p & 0xFF, n); },
+       [](Px d, Px s, uint32_t p) { return joint(d, s, p & 0xFF); }},
+      {"TintBlendSpan", [](Px* d, const Px* s, int n, uint32_t p) { TintBlendSpan(d, s, p, n, false); },
+       [&](Px d, Px s, uint32_t p) { return tint(d, s, p, false); }},
+      {"TintBlendSpan alpha", [](Px* d, const Px* s, int n, uint32_t p) { TintBlendSpan(d, s, p, n, true); },
+       [&](Px d, Px s, uint32_t p) { return tint(d, s, p, true); }},
+      {"MapChannelsSpan", [](Px* d, const Px*, int n, uint32_t) { MapChannelsSpan(d, n, tR, tG, tB); },
+       [](Px d, Px, uint32_t) { return (d & 0xFF000000) | Px(tR[ch(d, 2)]) << 16 | Px(tG[ch(d, 1)]) << 8 | tB[ch(d, 0)]; }},
+      {"FillColumn", [](Px* d, const Px*, int n, uint32_t p) { FillColumn(d, p, n, 4); },
+       [](Px, Px, uint32_t p) { return p; }},
+      // The scaled twins, with a step of one pixel.
+      {"NearestScaledSpan", [](Px* d, const Px* s, int n, uint32_t) { NearestScaledSpan(d, s, n, 0, 65536); },
+       [](Px, Px s, uint32_t) { return s; }},
+      {"AlphaBlendScaledSpan", [](Px* d, const Px* s, int n, uint32_t) { AlphaBlendScaledSpan(d, s, n, 0, 65536); },
+       [](Px d, Px s, uint32_t) { uint32_t a = s >> 24; return a == 0 ? d : a == 255 ? s : joint(d, s, a); }},
+      {"BlendScaledSpan", [](Px* d, const Px* s, int n, uint32_t p) { BlendScaledSpan(d, s, p & 0xFF, n, 0, 65536); },
+       [](Px d, Px s, uint32_t p) {
+         const uint32_t k = (s >> 24) * (p & 0xFF);
+         if (k == 0) return d;
+         if (k == 65025) return s;
+         return channels(4, d, s, [k](uint32_t cd, uint32_t cs, int) { return (cd * (65025 - k) + cs * k) / 65536; });
+       }},
+      {"AddScaledSpan", [](Px* d, const Px* s, int n, uint32_t p) { AddScaledSpan(d, s, p & 0xFF, n, 0, 65536); },
+       [](Px d, Px s, uint32_t p) { return channels(3, d, s, [p](uint32_t cd, uint32_t cs, int) { return sat(cd + cs * (p & 0xFF) / 256); }); }},
+      {"AddByAlphaScaledSpan", [](Px* d, const Px* s, int n, uint32_t p) { AddByAlphaScaledSpan(d, s, p & 0xFF, n, 0, 65536); },
+       [](Px d, Px s, uint32_t p) {
+         if ((s >> 24) == 0) return d;
+         const uint32_t k = (s >> 24) * (p & 0xFF);
+         return channels(3, d, s, [k](uint32_t cd, uint32_t cs, int) { return sat(cd + cs * k / 65536); });
+       }},
+      {"FadeScaledSpan", [](Px* d, const Px* s, int n, uint32_t p) { FadeScaledSpan(d, s, p & 0xFF, n, 0, 65536); },
+       [](Px d, Px s, uint32_t p) { return joint(d, s, p & 0xFF); }},
+      {"TintBlendScaledSpan", [](Px* d, const Px* s, int n, uint32_t p) { TintBlendScaledSpan(d, s, p, n, 0, 65536); },
+       [&](Px d, Px s, uint32_t p) { return tint(d, s, p, true); }},
+  };
+  std::mt19937 rng(99);
+  for (const DirectCase& c : cases) {
+    for (int count = 0; count <= 70; count += 3) {
+      std::vector<Px> dst(count + 4), src(count + 4);
+      for (Px& p : dst) p = randomPixel(rng);
+      for (Px& p : src) p = randomPixel(rng);
+      if (count > 2) dst[1] = (dst[1] & 0xFF000000) | 0x123456;  // a key hit
+      const uint32_t param = randomPixel(rng);
+      std::vector<Px> want = dst;
+      for (int i = 0; i < count; ++i) want[1 + i] = c.expected(dst[1 + i], src[i], param);
+      c.run(dst.data() + 1, src.data(), count, param);
+      ASSERT_EQ(dst, want) << c.name << " count " << count;
+    }
+  }
+}
+
+TEST(DirectSpans, ScaledSpansStepInFixedPoint) {
+  const Px src[4] = {1, 2, 3, 4};
+  Px dst[6] = {};
+  NearestScaledSpan(dst, src, 6, 0, 40000);  // 0.61 source pixels per step
+  EXPECT_EQ(std::vector<Px>(dst, dst + 6), (std::vector<Px>{1, 1, 2, 2, 3, 4}));
+  NearestScaledSpan(dst, src, 3, 3 << 16, -65536);
+  EXPECT_EQ(std::vector<Px>(dst, dst + 3), (std::vector<Px>{4, 3, 2}));
+}
+
+TEST(DirectSpans, EdgeCases) {
+  Px p = 0xFFFFFFFF;
+  const Px clear = 0x00000000;
+  TintBlendSpan(&p, &clear, 0xFFFFFFFF, 1, true);
+  EXPECT_EQ(p, 0xFDFDFDFDu);  // k = 0 still scales by 65025 / 65536
+  Px keyed[2] = {0x00ABCDEF, 0x80ABCDEE};
+  ColorKeySpan(keyed, 0xFFABCDEF, 2);  // alphas ignored in the comparison
+  EXPECT_EQ(keyed[0], 0x00ABCDEFu);
+  EXPECT_EQ(keyed[1], 0xFFABCDEEu);
+}
+
+TEST(MaskSpans, BlendAndReplace) {
+  const uint8_t mask[5] = {0, 255, 128, 1, 64};
+  auto blendAlways = [](Px d, Px c) {
+    Px r = d;
+    SpanRoutines.BlendPixelAlways(&r, c);
+    return r;
+  };
+  const Px base = 0x80406080;
+  struct Case { Px colour; std::vector<Px> want; };
+  const Case cases[] = {
+      {0x00FF0000, {base, base, base, base, base}},
+      {0xFF102030, {base, 0xFF102030, blendAlways(base, 0x80102030), blendAlways(base, 0x01102030), blendAlways(base, 0x40102030)}},
+      {0x80102030, {base, blendAlways(base, 0x7F102030), blendAlways(base, 0x40102030), blendAlways(base, 0x00102030),
+                    blendAlways(base, 0x20102030)}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Px> dst(5, base);
+    BlendMaskSpan(dst.data(), mask, 5, c.colour);
+    EXPECT_EQ(dst, c.want) << std::hex << c.colour;
+  }
+  std::vector<Px> dst(5, base);
+  ReplaceMaskSpan(dst.data(), mask, 5, 0xFF102030);
+  EXPECT_EQ(dst, (std::vector<Px>{0, 0xFF102030, 0x80102030, 0x01102030, 0x40102030}));
+  ReplaceMaskSpan(dst.data(), mask, 5, 0x80102030);
+  EXPECT_EQ(dst, (std::vector<Px>{0, 0x7F102030, 0x40102030, 0x00102030, 0x20102030}));
+  ReplaceMaskSpan(dst.data(), mask, 5, 0x00102030);
+  EXPECT_EQ(dst, std::vector<Px>(5, 0));
+}
+
+}  // namespace
