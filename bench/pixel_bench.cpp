@@ -58,49 +58,39 @@ void finish(benchmark::State& state, int64_t pixelsPerIteration) {
 
 // ---- ours -----------------------------------------------------------------------------
 
-void oursFill(benchmark::State& state) {
-  Scene& s = scene();
+// One span per row of the whole surface per iteration.
+template <class Row>
+void everyRow(benchmark::State& state, Row row) {
   for (auto _ : state) {
-    for (int y = 0; y < kH; ++y) SpanRoutines.FillSpan(s.dst.row(y), 0xFF336699, kW);
+    for (int y = 0; y < kH; ++y) row(y);
     benchmark::ClobberMemory();
   }
   finish(state, int64_t(kW) * kH);
+}
+
+void oursFill(benchmark::State& state) {
+  Scene& s = scene();
+  everyRow(state, [&](int y) { SpanRoutines.FillSpan(s.dst.row(y), 0xFF336699, kW); });
 }
 
 void oursCopy(benchmark::State& state) {
   Scene& s = scene();
-  for (auto _ : state) {
-    for (int y = 0; y < kH; ++y) SpanRoutines.CopySpan(s.dst.row(y), s.src.row(y), kW);
-    benchmark::ClobberMemory();
-  }
-  finish(state, int64_t(kW) * kH);
+  everyRow(state, [&](int y) { SpanRoutines.CopySpan(s.dst.row(y), s.src.row(y), kW); });
 }
 
 void oursAlphaBlend(benchmark::State& state) {
   Scene& s = scene();
-  for (auto _ : state) {
-    for (int y = 0; y < kH; ++y) SpanRoutines.AlphaBlendSpan(s.dst.row(y), s.src.row(y), kW);
-    benchmark::ClobberMemory();
-  }
-  finish(state, int64_t(kW) * kH);
+  everyRow(state, [&](int y) { SpanRoutines.AlphaBlendSpan(s.dst.row(y), s.src.row(y), kW); });
 }
 
 void oursBlendColor(benchmark::State& state) {
   Scene& s = scene();
-  for (auto _ : state) {
-    for (int y = 0; y < kH; ++y) SpanRoutines.BlendColorSpan(s.dst.row(y), 0x80336699, kW);
-    benchmark::ClobberMemory();
-  }
-  finish(state, int64_t(kW) * kH);
+  everyRow(state, [&](int y) { SpanRoutines.BlendColorSpan(s.dst.row(y), 0x80336699, kW); });
 }
 
 void oursAdd(benchmark::State& state) {
   Scene& s = scene();
-  for (auto _ : state) {
-    for (int y = 0; y < kH; ++y) SpanRoutines.AddSpan(s.dst.row(y), s.src.row(y), kW);
-    benchmark::ClobberMemory();
-  }
-  finish(state, int64_t(kW) * kH);
+  everyRow(state, [&](int y) { SpanRoutines.AddSpan(s.dst.row(y), s.src.row(y), kW); });
 }
 
 // ---- pixman ---------------------------------------------------------------------------
@@ -149,17 +139,12 @@ void pixmanAdd(benchmark::State& state) { pixmanComposite(state, PIXMAN_OP_ADD, 
 // ---- Streaming or ordinary stores --------------------------------------------------------
 // Spans of n pixels on every row, then the blend that reads them next, as a frame does.
 
-template <bool stream>
-void fillThenBlend(benchmark::State& state) {
+template <class Write>
+void spansThenBlend(benchmark::State& state, Write write) {
   Scene& s = scene();
   const int n = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    for (int y = 0; y < kH; ++y) {
-      if (stream)
-        StreamFillSpan(s.dst.row(y), 0xFF336699, n);
-      else
-        SpanRoutines.FillSpan(s.dst.row(y), 0xFF336699, n);
-    }
+    for (int y = 0; y < kH; ++y) write(y, n);
     for (int y = 0; y < kH; ++y) SpanRoutines.AlphaBlendSpan(s.dst.row(y), s.src.row(y), n);
     benchmark::ClobberMemory();
   }
@@ -167,20 +152,25 @@ void fillThenBlend(benchmark::State& state) {
 }
 
 template <bool stream>
+void fillThenBlend(benchmark::State& state) {
+  Scene& s = scene();
+  spansThenBlend(state, [&](int y, int n) {
+    if (stream)
+      StreamFillSpan(s.dst.row(y), 0xFF336699, n);
+    else
+      SpanRoutines.FillSpan(s.dst.row(y), 0xFF336699, n);
+  });
+}
+
+template <bool stream>
 void copyThenBlend(benchmark::State& state) {
   Scene& s = scene();
-  const int n = static_cast<int>(state.range(0));
-  for (auto _ : state) {
-    for (int y = 0; y < kH; ++y) {
-      if (stream)
-        StreamCopySpan(s.dst.row(y), s.src.row(y), n);
-      else
-        SpanRoutines.CopySpan(s.dst.row(y), s.src.row(y), n);
-    }
-    for (int y = 0; y < kH; ++y) SpanRoutines.AlphaBlendSpan(s.dst.row(y), s.src.row(y), n);
-    benchmark::ClobberMemory();
-  }
-  finish(state, int64_t(n) * kH);
+  spansThenBlend(state, [&](int y, int n) {
+    if (stream)
+      StreamCopySpan(s.dst.row(y), s.src.row(y), n);
+    else
+      SpanRoutines.CopySpan(s.dst.row(y), s.src.row(y), n);
+  });
 }
 
 }  // namespace
