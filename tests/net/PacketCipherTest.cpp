@@ -32,7 +32,9 @@ TEST(PacketCipher, RoundTripsAndStatesStayInStep) {
     DecipherBuffer(wire.data(), back.data(), n, receiver);
     EXPECT_EQ(back, plain) << n;
     EXPECT_EQ(sender, receiver) << n;
-    if (n >= 4) EXPECT_NE(wire, plain) << n;
+    if (n >= 4) {
+      EXPECT_NE(wire, plain) << n;
+    }
     // In place gives the same bytes as separate buffers.
     TCipherState inPlaceState = someState();
     std::vector<uint8_t> inPlace = plain;
