@@ -56,9 +56,12 @@ void TProfileIniFile::reportBrokenLines(std::string_view bytes) {
 std::optional<std::string> TProfileIniFile::FindValue(std::string_view section, std::string_view key) {
   SharedFileText file = ReadSharedFile(FileName(), kMaxIniFileBytes);
   if (file.status == SharedReadStatus::Failed) {
-    DebugOutput(Utf8ToGbk(file.error));
+    // One line per failure, not one per key of a settings load.
+    if (!reportedReadFailure_) DebugOutput(Utf8ToGbk(file.error) + "; using the defaults");
+    reportedReadFailure_ = true;
     return std::nullopt;
   }
+  reportedReadFailure_ = false;
   if (file.status == SharedReadStatus::Missing) return std::nullopt;
   if (file.bytes.find('\0') != std::string::npos) reportBrokenLines(file.bytes);
   const auto lines = SplitIniLines(file.bytes);

@@ -26,4 +26,5 @@ class TProfileIniFile final : public TCustomIniFile {
   void reportBrokenLines(std::string_view bytes);
 
   bool reportedBroken_ = false;
+  bool reportedReadFailure_ = false;
 };

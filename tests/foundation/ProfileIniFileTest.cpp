@@ -190,10 +190,8 @@ TEST_F(ProfileIni, TwoWritersAtOnceLoseNoKey) {
   std::thread a(writer, "a"), b(writer, "b");
   a.join();
   b.join();
-  for (int i = 0; i < 40; ++i) {
-    EXPECT_EQ(ini.ReadString("general", "a" + std::to_string(i), ""), "x") << i;
-    EXPECT_EQ(ini.ReadString("general", "b" + std::to_string(i), ""), "x") << i;
-  }
+  for (int i = 0; i < 40; ++i)
+    for (std::string prefix : {"a", "b"}) EXPECT_EQ(ini.ReadString("general", prefix + std::to_string(i), ""), "x") << prefix << i;
 }
 
 TEST_F(ProfileIni, AFileTooLargeIsNeitherReadNorReplaced) {
