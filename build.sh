@@ -3,6 +3,7 @@
 #   ./build.sh test               Release build in build/, then the whole test suite
 #   ./build.sh test --sanitize    the suite under AddressSanitizer + UndefinedBehaviorSanitizer (build-sanitize/)
 #   ./build.sh test --fuzz        the libFuzzer targets for a bounded time each (clang, build-fuzz/)
+#   ./build.sh test --tsan        the threaded tests (label net) under ThreadSanitizer (build-tsan/)
 #   ./build.sh bench              Release build, then every benchmark
 #   ./build.sh run                Release build, then the client
 set -euo pipefail
@@ -71,6 +72,11 @@ case "$command" in
         CC=clang CXX=clang++ configure build-fuzz RelWithDebInfo -DKORVATH_FUZZ=ON "${werror[@]}"
         run_tests build-fuzz -L fuzz
         ;;
+      --tsan)
+        configure build-tsan RelWithDebInfo -DKORVATH_BENCH=OFF -DCMAKE_CXX_FLAGS=-fsanitize=thread \
+          -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread "${werror[@]}"
+        TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 run_tests build-tsan -L net
+        ;;
       *) echo "unknown test mode: $mode" >&2; exit 2 ;;
     esac
     ;;
@@ -85,7 +91,7 @@ case "$command" in
     exec build/korvath "$@"
     ;;
   *)
-    sed -n '2,7p' "$0" >&2
+    sed -n '2,8p' "$0" >&2
     exit 2
     ;;
 esac
