@@ -1,6 +1,5 @@
 #include "net/DebugLog.h"
 
-#include <charconv>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -42,13 +41,6 @@ void noteResult(const std::optional<std::string>& error, bool& failing, std::str
   if (failing) return;
   failing = true;
   DebugOutput(std::string(log) + " is not written: " + Utf8ToGbk(*error));
-}
-
-void appendDigits(std::string& out, int value, int digits) {
-  char text[16];
-  auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  for (auto n = end - text; n < digits; ++n) out += '0';
-  out.append(text, end);
 }
 
 std::string showCarriageReturns(std::string_view text) {
@@ -108,14 +100,7 @@ std::string JoinMessageLines(const std::vector<std::string>& lines, std::string_
 }
 
 std::string DebugLogFileName(std::string_view prefix, const LocalDateTime& day) {
-  std::string name(prefix);
-  name += 'c';
-  appendDigits(name, day.year, 4);
-  name += '_';
-  appendDigits(name, day.month, 2);
-  name += '_';
-  appendDigits(name, day.day, 2);
-  return name + ".log";
+  return std::string(prefix) + "c" + FormatLocalDate(day, '_') + ".log";
 }
 
 std::string CurrentDebugLogFileName() {

@@ -43,13 +43,18 @@ void SetLocalTimeSource(std::function<LocalDateTime()> s) {
   source() = std::move(s);
 }
 
-std::string FormatLocalDateTime(const LocalDateTime& t) {
+std::string FormatLocalDate(const LocalDateTime& t, char separator) {
   std::string out;
   appendNumber(out, t.year, 4);
-  out += '-';
+  out += separator;
   appendNumber(out, t.month, 2);
-  out += '-';
+  out += separator;
   appendNumber(out, t.day, 2);
+  return out;
+}
+
+std::string FormatLocalDateTime(const LocalDateTime& t) {
+  std::string out = FormatLocalDate(t, '-');
   out += ' ';
   appendNumber(out, t.hour, 2);
   out += ':';

@@ -16,3 +16,5 @@ void SetLocalTimeSource(std::function<LocalDateTime()> source);
 
 // The client's one written form of a date and time: "yyyy-mm-dd hh:mm:ss".
 std::string FormatLocalDateTime(const LocalDateTime& t);
+// The date alone, "yyyy" separator "mm" separator "dd".
+std::string FormatLocalDate(const LocalDateTime& t, char separator);
