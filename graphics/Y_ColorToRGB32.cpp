@@ -1,14 +1,15 @@
 #include "graphics/Y_ColorToRGB32.h"
 
 #include <algorithm>
-#include <cstring>
+
+#include "graphics/Y_Blend.h"
 
 namespace {
 
 constexpr TARGBColor32 kOpaque = 0xFF000000u;
 
 void copyArgb(TARGBColor32* dst, const uint8_t* src, int32_t count, const TARGBColor32*) {
-  std::memcpy(dst, src, static_cast<size_t>(count) * 4);
+  SpanRoutines.CopySpan(dst, reinterpret_cast<const TARGBColor32*>(src), count);
 }
 
 void fromXrgb32(TARGBColor32* dst, const uint8_t* src, int32_t count, const TARGBColor32*) {
