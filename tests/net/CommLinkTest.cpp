@@ -1,6 +1,7 @@
 // Whole links against loopback peers: connect, framing, cipher, proxies, faults.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -435,6 +436,57 @@ TEST(CommLink, ManyTextsArriveInOrder) {
   ASSERT_TRUE(PumpUntil([&] { return link.listener.received.size() == 3000; }, 20000));
   for (int i = 0; i < 3000; ++i)
     ASSERT_EQ(ParseGameMessage(link.listener.received[i]).Fields, std::vector<std::string>{std::to_string(i)});
+}
+
+// A server that floods a busy client: the reader stops taking bytes once a bounded amount
+// waits for the GUI thread, and goes on when the GUI thread catches up.
+TEST(CommLink, FloodWaitsForTheGuiThreadWithBoundedMemory) {
+  const std::string frame = ServerFrame(BuildGameMessage("[sh_Chat]", {std::string(590, 'x')}));
+  const size_t limit = size_t(256) << 20;
+  FloodPeer peer(frame, limit, 300);
+  Link link(direct(peer.Port()));
+  ASSERT_TRUE(link.connect());
+  // The GUI thread is busy elsewhere: nothing is dispatched meanwhile.
+  for (int i = 0; i < 1000 && !peer.Stalled(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(peer.Stalled());
+  EXPECT_LT(peer.BytesSent(), size_t(64) << 20);
+  const size_t sentWhileBusy = peer.BytesSent();
+  ASSERT_TRUE(PumpUntil([&] { return link.listener.received.size() * frame.size() > sentWhileBusy; }, 20000));
+  for (const std::string& text : {link.listener.received.front(), link.listener.received.back()}) EXPECT_EQ(text, frame);
+}
+
+// A connect that hangs in the TCP handshake runs into its time-out, and Close cuts it short.
+TEST(CommLink, HangingConnectTimesOutOrIsCancelled) {
+  StalledListener stalled;
+  {
+    TCommTimeouts t = quick();
+    t.ConnectMs = 300;
+    Link link(direct(stalled.Port()), t);
+    link.manager->Connect();
+    ASSERT_TRUE(PumpUntil([&] { return link.listener.has("error"); }));
+    EXPECT_EQ(link.listener.events, (std::vector<std::string>{"connected 1", "disconnected", "error"}));
+    EXPECT_NE(link.listener.lastError.find("timed out"), std::string::npos) << link.listener.lastError;
+  }
+  TCommTimeouts t = quick();
+  t.ConnectMs = 120000;
+  Link link(direct(stalled.Port()), t);
+  link.manager->Connect();
+  PumpFor(50);
+  const auto start = std::chrono::steady_clock::now();
+  link.manager->Disconnect();
+  // Far below the connect time-out: Close did not wait for the connect.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_EQ(link.listener.events, std::vector<std::string>{"disconnected"});
+}
+
+TEST(CommLink, DirectByHostName) {
+  FrameServer server;
+  TCommLinkInfo info = direct(server.Port());
+  info.Host = "localhost";  // looked up off the GUI thread; ::1 may come first and be refused
+  Link link(info);
+  ASSERT_TRUE(link.connect());
+  link.manager->Send("0000[c_Delay]");
+  ASSERT_TRUE(server.WaitForFrames(1));
 }
 
 }  // namespace

@@ -345,6 +345,53 @@ ScriptedPeer::ScriptedPeer(std::string bytes, bool closeAfter)
         if (!closeAfter) c.WaitForClose(60000);
       }) {}
 
+StalledListener::StalledListener() {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 0) != 0) {
+    close(fd);
+    return;
+  }
+  socklen_t len = sizeof addr;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  listenFd_ = fd;
+  port_ = ntohs(addr.sin_port);
+  // Never accepted: they fill the queue.
+  for (int i = 0; i < 3; ++i) {
+    int c = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    connect(c, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    fillers_.push_back(c);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+StalledListener::~StalledListener() {
+  for (int fd : fillers_) close(fd);
+  if (listenFd_ >= 0) close(listenFd_);
+}
+
+FloodPeer::FloodPeer(std::string frame, size_t limitBytes, int stallMs)
+    : LoopbackPeer([this, frame = std::move(frame), limitBytes, stallMs](PeerConnection& c) {
+        std::string block;
+        while (block.size() < 65536) block += frame;
+        size_t at = 0;
+        while (sent_.load() < limitBytes && !stopping_.load()) {
+          pollfd p{c.Fd(), POLLOUT, 0};
+          if (poll(&p, 1, stallMs) == 0) {
+            stalled_ = true;
+            continue;
+          }
+          ssize_t n = send(c.Fd(), block.data() + at, block.size() - at, MSG_NOSIGNAL | MSG_DONTWAIT);
+          if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+          if (n <= 0) return;
+          sent_ += size_t(n);
+          at = (at + size_t(n)) % block.size();
+        }
+        c.WaitForClose(60000);
+      }) {}
+
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
   auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {

@@ -141,6 +141,35 @@ class ScriptedPeer : public LoopbackPeer {
   ~ScriptedPeer() override { Stop(); }
 };
 
+// A listener whose queue is full, so that further connects hang in the handshake.
+class StalledListener {
+ public:
+  StalledListener();
+  ~StalledListener();
+  StalledListener(const StalledListener&) = delete;
+  StalledListener& operator=(const StalledListener&) = delete;
+  uint16_t Port() const { return port_; }
+
+ private:
+  int listenFd_ = -1;
+  uint16_t port_ = 0;
+  std::vector<int> fillers_;
+};
+
+// Writes frames of the given text as fast as the client takes them, up to limitBytes,
+// and notes when the client has stopped taking them for stallMs.
+class FloodPeer : public LoopbackPeer {
+ public:
+  FloodPeer(std::string frame, size_t limitBytes, int stallMs);
+  ~FloodPeer() override { Stop(); }
+  size_t BytesSent() const { return sent_.load(); }
+  bool Stalled() const { return stalled_.load(); }
+
+ private:
+  std::atomic<size_t> sent_{0};
+  std::atomic<bool> stalled_{false};
+};
+
 // Runs the GUI thread's queue until done() holds or timeoutMs has passed.
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 // Runs the queue for about ms milliseconds.
