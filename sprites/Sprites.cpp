@@ -688,6 +688,10 @@ VSpriteEngine::VSpriteEngine(TCursor defaultCursor)
       root_(std::make_unique<AbstractSprite>()),
       currentCursor_(defaultCursor),
       defaultCursor_(defaultCursor) {
+  // Notices that reach the root from anywhere below it come to the engine, also for
+  // sprites that were put under the root by another way than InsertSprite.
+  root_->freeNotice_ = [this](AbstractSprite* x) { freeNotice(x); };
+  root_->focusNotice_ = [this](AbstractSprite* x) { focusNotice(x); };
   liveEngines().push_back(this);
 }
 

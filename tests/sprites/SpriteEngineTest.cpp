@@ -467,6 +467,9 @@ TEST_F(SpriteEngineTest, TheParentPropertyMovesSpritesInsideTheEngineTree) {
   EXPECT_EQ(item->GetParent(), &engine.GetRoot());
   EXPECT_EQ(item->GetPropValue(parentProp), "");
   EXPECT_EQ(engine.GetSprites().GetItem(1), item);
+  item->SetCanFocus(true);
+  item->SetFocus();  // moved back to the top level, it still reports to the engine
+  EXPECT_EQ(engine.GetFocusSprite(), item);
   (void)sub;
 
   AbstractSprite outside;
