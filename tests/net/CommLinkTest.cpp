@@ -141,6 +141,22 @@ TEST(CommLink, WholeExchangeWithFramingCheckValueAndCipher) {
   SetCommLogHooks(nullptr, nullptr);
 }
 
+// The documents send their logon from inside OnConnected.
+TEST(CommLink, SendFromInsideOnConnected) {
+  FrameServer server;
+  Link link(direct(server.Port()));
+  const std::string logon = BuildGameMessage("[ch_Logon]", {"alice"});
+  link.listener.onEvent = [&](const std::string& e) {
+    if (e == "connected 2") {
+      EXPECT_TRUE(link.manager->Send(logon));
+    }
+  };
+  ASSERT_TRUE(link.connect());
+  ASSERT_TRUE(server.WaitForFrames(1));
+  EXPECT_EQ(server.Frames()[0].Text, logon);
+  EXPECT_EQ(server.Frames()[0].PackID, 1);
+}
+
 TEST(CommLink, PacketIdCarriesOnAcrossConnect) {
   FrameServer server;
   Link link(direct(server.Port()));
@@ -347,6 +363,24 @@ TEST(CommLink, BrokenPeers) {
     EXPECT_NE(link.listener.lastError.find(c.message), std::string::npos) << link.listener.lastError;
     EXPECT_EQ(link.manager->GetState(), kCommNotConnected);
   }
+}
+
+// A server that stops reading: the writer's time-out fires and the link closes.
+TEST(CommLink, WriteThatCannotFinishTimesOut) {
+  DeafPeer peer;
+  TCommTimeouts t = quick();
+  t.WriteMs = 300;
+  Link link(direct(peer.Port()), t);
+  ASSERT_TRUE(link.connect());
+  const std::string chunk = "0000[c_Chat]" + std::string(60000, 'c');
+  for (int i = 0; i < 400 && link.manager->GetState() == kCommConnected; ++i) {
+    link.manager->Send(chunk);
+    DispatchMessages();
+  }
+  ASSERT_TRUE(PumpUntil([&] { return link.listener.has("error"); }));
+  std::vector<std::string> tail(link.listener.events.end() - 2, link.listener.events.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"disconnected", "error"}));
+  EXPECT_NE(link.listener.lastError.find("timed out"), std::string::npos) << link.listener.lastError;
 }
 
 TEST(CommLink, SilentServerIsNoError) {

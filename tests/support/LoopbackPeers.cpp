@@ -345,6 +345,11 @@ ScriptedPeer::ScriptedPeer(std::string bytes, bool closeAfter)
         if (!closeAfter) c.WaitForClose(60000);
       }) {}
 
+DeafPeer::DeafPeer()
+    : LoopbackPeer([this](PeerConnection&) {
+        while (!stopping_.load()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }) {}
+
 StalledListener::StalledListener() {
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in addr{};

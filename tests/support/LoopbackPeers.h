@@ -141,6 +141,13 @@ class ScriptedPeer : public LoopbackPeer {
   ~ScriptedPeer() override { Stop(); }
 };
 
+// Accepts and then neither reads nor writes, until stopped.
+class DeafPeer : public LoopbackPeer {
+ public:
+  DeafPeer();
+  ~DeafPeer() override { Stop(); }
+};
+
 // A listener whose queue is full, so that further connects hang in the handshake.
 class StalledListener {
  public:
