@@ -11,6 +11,8 @@
 
 #include "graphics/Y_Blend.h"
 #include "graphics/Y_BlendVector.h"
+#include "graphics/Y_DrawZoom.h"
+#include "graphics/Y_Graphic.h"
 
 namespace {
 
@@ -173,6 +175,115 @@ void copyThenBlend(benchmark::State& state) {
   });
 }
 
+// ---- Zoom and surface drawing ------------------------------------------------------------
+// A 512x384 picture drawn 2x onto the whole surface, and a 256x256 picture alpha-drawn at
+// 40 random places. pixman samples at pixel centres with REPEAT_PAD, the closest to ours.
+
+struct Picture {
+  int w, h;
+  std::vector<uint32_t> px, premultiplied;
+  pixman_image_t* image;
+  Picture(int width, int height, uint32_t seed) : w(width), h(height), px(size_t(w) * h), premultiplied(px.size()) {
+    std::mt19937 rng(seed);
+    for (size_t i = 0; i < px.size(); ++i) {
+      px[i] = rng();
+      premultiplied[i] = premultiply(px[i]);
+    }
+    image = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, premultiplied.data(), w * 4);
+    pixman_image_set_repeat(image, PIXMAN_REPEAT_PAD);
+  }
+  ~Picture() { pixman_image_unref(image); }
+  Picture(const Picture&) = delete;
+  Picture& operator=(const Picture&) = delete;
+  TPixelsBuf buf() { return TPixelsBuf{px.data(), w * 4, w, h}; }
+};
+
+Picture& halfPicture() {
+  static Picture p(kW / 2, kH / 2, 2);
+  return p;
+}
+
+TPixelsBuf dstBuf() { return TPixelsBuf{scene().dst.px.data(), kStride, kW, kH}; }
+
+void pixmanZoom(benchmark::State& state, pixman_filter_t filter, pixman_op_t op) {
+  Picture& p = halfPicture();
+  pixman_transform_t t;
+  pixman_transform_init_scale(&t, pixman_double_to_fixed(0.5), pixman_double_to_fixed(0.5));
+  pixman_image_set_transform(p.image, &t);
+  pixman_image_set_filter(p.image, filter, nullptr, 0);
+  for (auto _ : state) {
+    pixman_image_composite32(op, p.image, nullptr, scene().dst.image, 0, 0, 0, 0, 0, 0, kW, kH);
+    benchmark::ClobberMemory();
+  }
+  pixman_image_set_transform(p.image, nullptr);
+  finish(state, int64_t(kW) * kH);
+}
+
+void oursZoomNearest(benchmark::State& state) {
+  const TPixelsBuf src = halfPicture().buf(), dst = dstBuf();
+  for (auto _ : state) {
+    ZoomNearest(dst, 0, 0, kW, kH, src, 0, 0, src.Width, src.Height);
+    benchmark::ClobberMemory();
+  }
+  finish(state, int64_t(kW) * kH);
+}
+
+void oursZoomBilinear(benchmark::State& state) {
+  const TPixelsBuf src = halfPicture().buf(), dst = dstBuf();
+  for (auto _ : state) {
+    ZoomBilinear(dst, 0, 0, kW, kH, src, 0, 0, src.Width, src.Height);
+    benchmark::ClobberMemory();
+  }
+  finish(state, int64_t(kW) * kH);
+}
+
+void oursZoomBilinearBlend(benchmark::State& state) {
+  const TPixelsBuf src = halfPicture().buf(), dst = dstBuf();
+  for (auto _ : state) {
+    StretchBlendBilinear(dst, 0, 0, kW, kH, src);
+    benchmark::ClobberMemory();
+  }
+  finish(state, int64_t(kW) * kH);
+}
+
+void pixmanZoomNearest(benchmark::State& state) { pixmanZoom(state, PIXMAN_FILTER_NEAREST, PIXMAN_OP_SRC); }
+void pixmanZoomBilinear(benchmark::State& state) { pixmanZoom(state, PIXMAN_FILTER_BILINEAR, PIXMAN_OP_SRC); }
+void pixmanZoomBilinearBlend(benchmark::State& state) { pixmanZoom(state, PIXMAN_FILTER_BILINEAR, PIXMAN_OP_OVER); }
+
+struct Places {
+  std::vector<std::pair<int, int>> xy;
+  Places() {
+    std::mt19937 rng(3);
+    for (int i = 0; i < 40; ++i) xy.emplace_back(int(rng() % (kW - 256)), int(rng() % (kH - 256)));
+  }
+};
+
+Picture& spritePicture() {
+  static Picture p(256, 256, 4);
+  return p;
+}
+
+void oursDrawAlpha(benchmark::State& state) {
+  static const Places places;
+  const TPixelsBuf src = spritePicture().buf(), dst = dstBuf();
+  for (auto _ : state) {
+    for (auto [x, y] : places.xy) AlphaDraw(dst, x, y, src, 0, 0, 256, 256);
+    benchmark::ClobberMemory();
+  }
+  finish(state, int64_t(40) * 256 * 256);
+}
+
+void pixmanDrawAlpha(benchmark::State& state) {
+  static const Places places;
+  Picture& p = spritePicture();
+  for (auto _ : state) {
+    for (auto [x, y] : places.xy)
+      pixman_image_composite32(PIXMAN_OP_OVER, p.image, nullptr, scene().dst.image, 0, 0, 0, 0, x, y, 256, 256);
+    benchmark::ClobberMemory();
+  }
+  finish(state, int64_t(40) * 256 * 256);
+}
+
 }  // namespace
 
 BENCHMARK(oursFill)->Name("ours/fill");
@@ -185,6 +296,14 @@ BENCHMARK(oursBlendColor)->Name("ours/blend_color");
 BENCHMARK(pixmanBlendColor)->Name("pixman/blend_color");
 BENCHMARK(oursAdd)->Name("ours/add");
 BENCHMARK(pixmanAdd)->Name("pixman/add");
+BENCHMARK(oursZoomNearest)->Name("ours/zoom_nearest");
+BENCHMARK(pixmanZoomNearest)->Name("pixman/zoom_nearest");
+BENCHMARK(oursZoomBilinear)->Name("ours/zoom_bilinear");
+BENCHMARK(pixmanZoomBilinear)->Name("pixman/zoom_bilinear");
+BENCHMARK(oursZoomBilinearBlend)->Name("ours/zoom_bilinear_blend");
+BENCHMARK(pixmanZoomBilinearBlend)->Name("pixman/zoom_bilinear_blend");
+BENCHMARK(oursDrawAlpha)->Name("ours/draw_alpha");
+BENCHMARK(pixmanDrawAlpha)->Name("pixman/draw_alpha");
 BENCHMARK(fillThenBlend<false>)->Name("stores/fill_then_blend")->RangeMultiplier(2)->Range(64, 1024);
 BENCHMARK(fillThenBlend<true>)->Name("stream/fill_then_blend")->RangeMultiplier(2)->Range(64, 1024);
 BENCHMARK(copyThenBlend<false>)->Name("stores/copy_then_blend")->RangeMultiplier(2)->Range(64, 1024);
