@@ -1,6 +1,6 @@
 #include "net/UnitCommManager.h"
 
-#include "net/CommLog.h"
+#include "net/DebugLog.h"
 #include "platform/DebugOutput.h"
 
 VCommManager::VCommManager(const TCommLinkInfo& info)
@@ -25,7 +25,7 @@ bool VCommManager::Send(std::string_view text) {
                 "-byte message: its frame does not fit the four-digit length");
     return false;
   }
-  CommLogSent(text);
+  LogSent(text);
   std::string frame;
   packer_->Pack(text, frame);
   comm_->Write(std::move(frame));

@@ -4,8 +4,8 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "net/CommLog.h"
 #include "net/DataPackage.h"
+#include "net/DebugLog.h"
 #include "net/GameMessageFormat.h"
 #include "net/SocksClient.h"
 #include "platform/DebugOutput.h"
@@ -202,6 +202,6 @@ void VIndyComm::DeliverPacket(std::string text) {
     }
     DecipherBuffer(text.data() + flagEnd, text.data() + flagEnd, text.size() - flagEnd, *cipherState_);
   }
-  CommLogReceived(text);
+  LogReceived(text);
   if (ICommListener* listener = liveListener()) listener->OnReceive(*this, text);
 }

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "net/CommLog.h"
+#include "foundation/LocalCfg.h"
+#include "net/DebugLog.h"
 #include "net/GameMessageFormat.h"
 #include "net/UnitCommManager.h"
 #include "platform/DebugOutput.h"
@@ -79,14 +80,28 @@ struct Link {
   }
 };
 
+// Sees what the link hands to the replay recorder: every sent and received text.
+struct Recorder : IReplayRecorder {
+  std::vector<std::string> sent, received;
+  Recorder() {
+    LocalCfg.IsWriteReplayFile = true;
+    SetReplayRecorder(this);
+  }
+  ~Recorder() {
+    SetReplayRecorder(nullptr);
+    LocalCfg.IsWriteReplayFile = false;
+  }
+  void AddLine(std::string_view text, bool isReceived) override {
+    (isReceived ? received : sent).emplace_back(text);
+  }
+};
+
 const std::string kErrorPrefix = Gbk("不能与服务器建立连接或连接发生错误!") + "      ";
 
 TEST(CommLink, WholeExchangeWithFramingCheckValueAndCipher) {
   FrameServer server;
   Link link(direct(server.Port()));
-  std::vector<std::string> sentLog, receivedLog;
-  SetCommLogHooks([&](std::string_view t) { sentLog.emplace_back(t); },
-                  [&](std::string_view t) { receivedLog.emplace_back(t); });
+  Recorder log;
 
   ASSERT_TRUE(link.connect());
   EXPECT_EQ(link.listener.events, std::vector<std::string>{"connected 2"});
@@ -104,7 +119,7 @@ TEST(CommLink, WholeExchangeWithFramingCheckValueAndCipher) {
   EXPECT_EQ(frames[1].PackID, 2);
   EXPECT_EQ(frames[1].Text, delay);
   EXPECT_TRUE(frames[1].CheckOk);
-  EXPECT_EQ(sentLog, (std::vector<std::string>{logon, delay}));
+  EXPECT_EQ(log.sent, (std::vector<std::string>{logon, delay}));
 
   // A plain text reaches OnReceive with its length digits and flag in front.
   const std::string plain = BuildGameMessage("[sh_UI]", {"a", "b"});
@@ -123,7 +138,7 @@ TEST(CommLink, WholeExchangeWithFramingCheckValueAndCipher) {
   EXPECT_EQ(link.listener.received[1], ServerFrame("1111" + secret));
   EXPECT_EQ(link.listener.received[2], ServerFrame("1111" + secret));
   EXPECT_EQ(clientState, serverState);
-  EXPECT_EQ(receivedLog, link.listener.received);  // logged after deciphering
+  EXPECT_EQ(log.received, link.listener.received);  // logged after deciphering
 
   link.manager->Disconnect();
   EXPECT_EQ(link.listener.events.back(), "disconnected");
@@ -138,7 +153,6 @@ TEST(CommLink, WholeExchangeWithFramingCheckValueAndCipher) {
   EXPECT_TRUE(link.manager->Send(delay));
   ASSERT_TRUE(server.WaitForFrames(3));
   EXPECT_EQ(server.Frames()[2].PackID, 1);
-  SetCommLogHooks(nullptr, nullptr);
 }
 
 // The documents send their logon from inside OnConnected.
@@ -191,8 +205,7 @@ TEST(CommLink, EncipheredTextsWithoutStateOrFlagAreDroppedAndLogged) {
 
 TEST(CommLink, SendOutsideStateTwoDoesNothing) {
   FrameServer server;
-  std::vector<std::string> sentLog;
-  SetCommLogHooks([&](std::string_view t) { sentLog.emplace_back(t); }, nullptr);
+  Recorder log;
   SocksProxy proxy(5, TProxyMode::Silent);
   TCommLinkInfo info = direct(server.Port());
   info.Socks.UseProxy = 1;
@@ -203,13 +216,12 @@ TEST(CommLink, SendOutsideStateTwoDoesNothing) {
   link.manager->Connect();
   EXPECT_EQ(link.manager->GetState(), kCommConnecting);
   EXPECT_FALSE(link.manager->Send("0000[c_Delay]"));  // state 1
-  EXPECT_TRUE(sentLog.empty());
+  EXPECT_TRUE(log.sent.empty());
   link.manager->Disconnect();  // cancels the handshake at once
   EXPECT_EQ(link.listener.events, std::vector<std::string>{"disconnected"});
   PumpFor(50);
   EXPECT_EQ(link.listener.events, std::vector<std::string>{"disconnected"});  // nothing late
   EXPECT_EQ(server.Frames().size(), 0u);
-  SetCommLogHooks(nullptr, nullptr);
 }
 
 TEST(CommLink, TooLongTextIsRefusedAndLogged) {
