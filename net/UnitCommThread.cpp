@@ -63,11 +63,12 @@ void VConnectAndReadThread::Execute() {
     if (!reader.InFrame()) frameStart = Clock::now();
     frames.clear();
     const bool wellFormed = reader.Feed(chunk.data(), chunk.size(), frames, error);
-    // A frame begun inside this chunk started now.
-    if (!frames.empty()) frameStart = Clock::now();
     // The frames before a fault are delivered, then the fault.
     for (std::string& frame : frames)
       if (!notify_->NotifyReceived(std::move(frame))) return;
+    // A frame begun inside this chunk starts its time now, after any wait for the GUI
+    // thread above, which is no fault of the server's.
+    if (!frames.empty()) frameStart = Clock::now();
     if (!wellFormed) {
       notify_->NotifyError(error);
       return;
