@@ -3,7 +3,14 @@
 #include <charconv>
 
 #include "platform/DebugOutput.h"
+#include "platform/Paths.h"
 #include "platform/TextCodec.h"
+
+std::filesystem::path SettingsFilePath(std::string_view name) {
+  std::filesystem::path prefixed = ClientPath("Y_" + std::string(name));
+  std::error_code ec;
+  return std::filesystem::exists(prefixed, ec) ? prefixed : ClientPath(name);
+}
 
 std::vector<IniTextLine> SplitIniLines(std::string_view bytes) {
   std::vector<IniTextLine> lines;

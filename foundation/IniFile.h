@@ -21,6 +21,10 @@ class EIniFileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The client's settings files: the program folder's "Y_" + name when that file exists,
+// else name there.
+std::filesystem::path SettingsFilePath(std::string_view name);
+
 // One line of an INI text and the line break that ended it ("\r\n", "\n" or empty for a
 // last line without one).
 struct IniTextLine {

@@ -21,12 +21,6 @@ std::unique_ptr<TProfileIniFile>& file() {
   return f;
 }
 
-std::filesystem::path chooseFile(std::string_view preferred, std::string_view plain) {
-  std::filesystem::path first = ClientPath(preferred);
-  std::error_code ec;
-  return std::filesystem::exists(first, ec) ? first : ClientPath(plain);
-}
-
 std::string decimal(int32_t value) {
   char text[16];
   auto end = std::to_chars(text, text + sizeof text, value).ptr;
@@ -128,7 +122,7 @@ void readAll(TCustomIniFile& ini, TLocalCfg& c) {
 }  // namespace
 
 void LoadLocalCfg() {
-  file() = std::make_unique<TProfileIniFile>(chooseFile("Y_LocalCfg.vol", "LocalCfg.vol"));
+  file() = std::make_unique<TProfileIniFile>(SettingsFilePath("LocalCfg.vol"));
   LocalCfg = TLocalCfg{};
   readAll(*file(), LocalCfg);
 }
