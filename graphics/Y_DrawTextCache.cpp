@@ -68,10 +68,23 @@ char32_t codeOf(std::string_view gbkChar) {
   return wide.size() == 1 ? wide[0] : U'?';
 }
 
+// GbkEqualsNoCase without its copies: a cache hit compares names and allocates nothing.
+bool sameFaceName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  for (size_t i = 0; i < a.size();) {
+    const size_t n = GbkCharLength(a, i);
+    if (GbkCharLength(b, i) != n) return false;
+    if (n == 1 ? fold(a[i]) != fold(b[i]) : a.compare(i, n, b.substr(i, n)) != 0) return false;
+    i += n;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool operator==(const TCharKey& a, const TCharKey& b) {
-  return a.Size == b.Size && a.Style == b.Style && a.Smooth == b.Smooth && GbkEqualsNoCase(a.Name, b.Name);
+  return a.Size == b.Size && a.Style == b.Style && a.Smooth == b.Smooth && sameFaceName(a.Name, b.Name);
 }
 
 TPixelsBufRef TTextCacheBufBase::AsPixelsBufRef() const {
