@@ -35,41 +35,19 @@ void TYFont::changed() {
   if (OnChange) OnChange(*this);
 }
 
-void TYFont::SetName(std::string_view name) {
-  if (Name == name) return;
-  Name = name;
+template <typename T, typename V>
+void TYFont::update(T& field, const V& value) {
+  if (field == value) return;
+  field = value;
   changed();
 }
 
-void TYFont::SetSize(int32_t points) {
-  if (Size == points) return;
-  Size = points;
-  changed();
-}
-
-void TYFont::SetStyle(uint8_t style) {
-  if (Style == style) return;
-  Style = style;
-  changed();
-}
-
-void TYFont::SetColor(TARGBColor32 colour) {
-  if (Color == colour) return;
-  Color = colour;
-  changed();
-}
-
-void TYFont::SetAlignment(uint32_t flags) {
-  if (Alignment == flags) return;
-  Alignment = flags;
-  changed();
-}
-
-void TYFont::SetSmooth(uint8_t smooth) {
-  if (Smooth == smooth) return;
-  Smooth = smooth;
-  changed();
-}
+void TYFont::SetName(std::string_view name) { update(Name, name); }
+void TYFont::SetSize(int32_t points) { update(Size, points); }
+void TYFont::SetStyle(uint8_t style) { update(Style, style); }
+void TYFont::SetColor(TARGBColor32 colour) { update(Color, colour); }
+void TYFont::SetAlignment(uint32_t flags) { update(Alignment, flags); }
+void TYFont::SetSmooth(uint8_t smooth) { update(Smooth, smooth); }
 
 bool TYFont::IsEqual(const TYFont& other) const {
   return Name == other.Name && Size == other.Size && Color == other.Color && Style == other.Style &&

@@ -39,6 +39,9 @@ class TYFont : public VObject {
 
  private:
   void changed();
+  // Stores value and fires OnChange when it differs from field.
+  template <typename T, typename V>
+  void update(T& field, const V& value);
 
   std::string Name;        // GBK
   int32_t Size = 11;       // points, before screen scaling
