@@ -45,16 +45,7 @@ struct DispatchState {
   TPixelSwitches switches;
   std::vector<TRoutineTableFill> tables;
 
-  void computeSwitches() {
-    const TCPUFeatures& f = CPUFeatures();
-    switches = TPixelSwitches{};
-    if (plain) return;
-    switches.UseMMXSamplers = f.HasMMX;
-    switches.UseMMX = f.HasMMX;
-    switches.UseSSEStreaming = switches.UseMMX && f.HasSSE && f.SSEUsable;
-    switches.UseSSE2 = switches.UseSSEStreaming && f.HasSSE2;
-    switches.UseAVX2 = switches.UseSSE2 && f.HasAVX2;
-  }
+  void computeSwitches() { switches = PixelSwitchesFor(CPUFeatures(), plain); }
 };
 
 // Built on first use, so that tables filled by other units' start-up code always see
@@ -76,6 +67,17 @@ const TCPUFeatures& CPUFeatures() {
 }
 
 const TPixelSwitches& PixelSwitches() { return state().switches; }
+
+TPixelSwitches PixelSwitchesFor(const TCPUFeatures& f, bool plain) {
+  TPixelSwitches s;
+  if (plain) return s;
+  s.UseMMXSamplers = f.HasMMX;
+  s.UseMMX = f.HasMMX;
+  s.UseSSEStreaming = s.UseMMX && f.HasSSE && f.SSEUsable;
+  s.UseSSE2 = s.UseSSEStreaming && f.HasSSE2;
+  s.UseAVX2 = s.UseSSE2 && f.HasAVX2;
+  return s;
+}
 
 bool PlainRoutinesForced() { return state().plain; }
 

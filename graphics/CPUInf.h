@@ -30,6 +30,8 @@ struct TPixelSwitches {
   bool UseAVX2 = false;
 };
 const TPixelSwitches& PixelSwitches();
+// The switches these features give (all off when plain is forced).
+TPixelSwitches PixelSwitchesFor(const TCPUFeatures& features, bool plain);
 
 inline constexpr bool ForcePlainBicubic = false;
 

@@ -227,6 +227,35 @@ TEST(Dispatch, PlainSwitchRefillsTheTable) {
   EXPECT_EQ(PlainRoutinesForced(), env && *env && std::string(env) != "0");
 }
 
+TEST(Dispatch, SwitchesFollowTheFeatures) {
+  auto features = [](bool mmx, bool sse, bool usable, bool sse2, bool avx2) {
+    TCPUFeatures f;
+    f.HasCPUID = true;
+    f.HasMMX = mmx;
+    f.HasSSE = sse;
+    f.SSEUsable = usable;
+    f.HasSSE2 = sse2;
+    f.HasAVX2 = avx2;
+    return f;
+  };
+  struct Case { TCPUFeatures f; bool plain; bool mmx, streaming, sse2, avx2; };
+  const Case cases[] = {
+      {features(false, true, true, true, true), false, false, false, false, false},  // no MMX: plain everywhere
+      {features(true, true, false, true, false), false, true, false, false, false},  // SSE state not saved
+      {features(true, true, true, true, false), false, true, true, true, false},
+      {features(true, true, true, true, true), false, true, true, true, true},
+      {features(true, true, true, true, true), true, false, false, false, false},    // forced plain
+  };
+  for (const Case& c : cases) {
+    const TPixelSwitches s = PixelSwitchesFor(c.f, c.plain);
+    EXPECT_EQ(s.UseMMX, c.mmx);
+    EXPECT_EQ(s.UseMMXSamplers, c.mmx);
+    EXPECT_EQ(s.UseSSEStreaming, c.streaming);
+    EXPECT_EQ(s.UseSSE2, c.sse2);
+    EXPECT_EQ(s.UseAVX2, c.avx2);
+  }
+}
+
 TEST(Dispatch, FeatureFlagsHangTogether) {
   const TCPUFeatures& f = CPUFeatures();
   if (!f.HasCPUID) {
