@@ -1,7 +1,10 @@
 #include "graphics/ScreenScale.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+
+#include "graphics/Y_DrawZoom.h"
 
 namespace {
 
@@ -48,3 +51,21 @@ long double ScaleFloat(long double x) { return x * screenScale; }
 int32_t ScaleSizeHalfDown(int32_t v) { return toInt32(std::trunc(v * screenScale + 0.4999L)); }
 
 bool IsScreenScaled() { return screenScale != 1.0L; }
+
+void ZoomBicubicWhole(const TPixelsBuf& dst, const TPixelsBuf& src) {
+  ZoomBicubic(dst, 0, 0, dst.Width, dst.Height, src, 0, 0, src.Width, src.Height);
+}
+
+void ScaleGridSurface(IARGBColor32Surface& dst, IARGBColor32Surface& src, int32_t rows, int32_t cols) {
+  rows = std::max<int32_t>(rows, 1);
+  cols = std::max<int32_t>(cols, 1);
+  TPixelsBuf from;
+  src.GetPixelsBuf(from);
+  const int32_t cellW = ScaleSizeHalfDown(from.Width / cols);
+  const int32_t cellH = ScaleSizeHalfDown(from.Height / rows);
+  dst.SetSize(cols * cellW, rows * cellH);
+  TPixelsBuf to;
+  dst.GetPixelsBuf(to);
+  ZoomBicubicWhole(to, from);
+  dst.PixelsChanged(to);
+}

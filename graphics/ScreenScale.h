@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "graphics/Y_Types.h"
+
 // Stores the factor when it differs from the current one.
 void SetScreenScale(long double value);
 // SetScreenScale(to / from), in extended precision.
@@ -23,3 +25,10 @@ long double ScaleFloat(long double x);
 int32_t ScaleSizeHalfDown(int32_t v);
 // True when the factor is not exactly 1.
 bool IsScreenScaled();
+
+// ZoomBicubic of the whole of src into the whole of dst.
+void ZoomBicubicWhole(const TPixelsBuf& dst, const TPixelsBuf& src);
+// dst sized to rows x cols cells, each ScaleSizeHalfDown of src's cell, and src zoomed into
+// it: a grid cut from the result keeps whole, equal cells. A grid of fewer than one row
+// or column counts as one.
+void ScaleGridSurface(IARGBColor32Surface& dst, IARGBColor32Surface& src, int32_t rows, int32_t cols);

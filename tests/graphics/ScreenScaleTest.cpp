@@ -2,6 +2,10 @@
 
 #include "graphics/ScreenScale.h"
 
+#include <algorithm>
+
+#include "tests/support/TestSurface.h"
+
 namespace {
 
 // Every case starts from the start-up factor and leaves it behind.
@@ -66,6 +70,32 @@ TEST_F(ScreenScaleTest, EmptyBaseAreaKeepsTheFactor) {
   EXPECT_EQ(ScaleFloat(1.0L), 0.5L);
   EXPECT_EQ(w, 0);
   EXPECT_EQ(h, 384);
+}
+
+TEST_F(ScreenScaleTest, GridPicturesScaleToWholeEqualCells) {
+  struct Case {
+    long double factor;
+    int32_t w, h, rows, cols, outW, outH;
+  };
+  const Case cases[] = {
+      {0.75L, 100, 60, 2, 3, 75, 44},  // cells of 25 x 22
+      {1.0L, 4, 1, 1, 4, 4, 1},
+      {0.5L, 10, 10, 0, -1, 5, 5},     // no grid: one cell
+  };
+  for (const Case& c : cases) {
+    SetScreenScale(c.factor);
+    TTestSurface src, dst;
+    src.SetSize(c.w, c.h);
+    std::fill(src.Pixels.begin(), src.Pixels.end(), 0xFF336699u);
+    ScaleGridSurface(dst, src, c.rows, c.cols);
+    EXPECT_EQ(dst.Width, c.outW) << double(c.factor);
+    EXPECT_EQ(dst.Height, c.outH) << double(c.factor);
+    // The zoom's fixed-point weights may round a flat colour by one step.
+    const TARGBColor32 mid = dst.At(dst.Width / 2, dst.Height / 2);
+    for (int shift : {24, 16, 8, 0}) {
+      EXPECT_NEAR(static_cast<int>((mid >> shift) & 0xFF), (0xFF336699u >> shift) & 0xFF, 1);
+    }
+  }
 }
 
 }  // namespace
