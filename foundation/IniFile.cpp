@@ -66,6 +66,17 @@ IniLine ParseIniLine(std::string_view line) {
 
 std::string IniNameKey(std::string_view name) { return GbkLowerAscii(TrimIni(name)); }
 
+void CheckIniEntry(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                   std::string_view value) {
+  auto hasBreak = [](std::string_view s) { return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos; };
+  const char* why = nullptr;
+  if (hasBreak(section) || hasBreak(key) || hasBreak(value)) why = "a line break or NUL byte cannot be stored";
+  else if (key = TrimIni(key); key.empty() || key.find('=') != std::string_view::npos || key.front() == ';' || key.front() == '[')
+    why = "not a key that can be stored";
+  if (why == nullptr) return;
+  throw EIniFileError(Utf8ToGbk(file.string()) + ": [" + std::string(TrimIni(section)) + "] " + std::string(key) + ": " + why);
+}
+
 std::optional<int32_t> IniTextToInteger(std::string_view text) {
   text = TrimIni(text);
   bool negative = false;

@@ -63,6 +63,12 @@ std::string IniNameKey(std::string_view name);
 // A flag is such a number, true when not 0.
 std::optional<int32_t> IniTextToInteger(std::string_view text);
 
+// Throws EIniFileError (text: file, section, key and why) for an entry that would not read
+// back as written or would change other lines: a line break or NUL byte anywhere, an empty
+// key, a key holding "=" or starting with ";" or "[".
+void CheckIniEntry(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                   std::string_view value);
+
 // The abstract INI file: read and write a text by section and key; integers and flags
 // are read and written through those two, by the rule above.
 class TCustomIniFile {

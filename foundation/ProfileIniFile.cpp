@@ -31,8 +31,6 @@ Located locate(const std::vector<IniTextLine>& lines, std::string_view section, 
   return found;
 }
 
-bool hasLineBreakOrNul(std::string_view s) { return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos; }
-
 std::string_view lineBreakOf(const std::vector<IniTextLine>& lines) {
   for (const IniTextLine& line : lines)
     if (!line.lineBreak.empty()) return line.lineBreak;
@@ -71,13 +69,9 @@ std::optional<std::string> TProfileIniFile::FindValue(std::string_view section, 
 }
 
 void TProfileIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+  CheckIniEntry(FileName(), section, key, value);
   section = TrimIni(section);
   key = TrimIni(key);
-  const std::string where = gbkPath(FileName()) + ": [" + std::string(section) + "] " + std::string(key);
-  if (hasLineBreakOrNul(section) || hasLineBreakOrNul(key) || hasLineBreakOrNul(value))
-    throw EIniFileError(where + ": a line break or NUL byte cannot be stored");
-  if (key.empty() || key.find('=') != std::string_view::npos || key.front() == ';' || key.front() == '[')
-    throw EIniFileError(where + ": not a key that can be stored");
 
   auto edit = [&](const std::optional<std::string>& current) -> std::optional<std::string> {
     const std::string text = current.value_or("");

@@ -16,10 +16,7 @@ class TProfileIniFile final : public TCustomIniFile {
   using TCustomIniFile::TCustomIniFile;
 
   std::optional<std::string> FindValue(std::string_view section, std::string_view key) override;
-  // Throws EIniFileError when the file cannot be written, and refuses (also with
-  // EIniFileError) a name or value that holds a line break or a NUL byte, a key with "="
-  // or one that would read back as a comment or a section, since each would change other
-  // lines of the file.
+  // Throws EIniFileError when the file cannot be written or CheckIniEntry refuses the entry.
   void WriteString(std::string_view section, std::string_view key, std::string_view value) override;
 
  private:

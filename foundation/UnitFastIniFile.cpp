@@ -113,6 +113,7 @@ std::optional<std::string> TFastIniFile::FindValue(std::string_view section, std
 }
 
 void TFastIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+  CheckIniEntry(FileName(), section, key, value);  // the rewrite must read back as it was
   TSectionInfo& info = sections_[IniNameKey(section)];
   if (info.Name.empty()) info.Name = std::string(TrimIni(section));
   auto& kv = info.Values[IniNameKey(key)];

@@ -35,6 +35,7 @@ class TFastIniFile final : public TCustomIniFile {
   ~TFastIniFile() override;
 
   std::optional<std::string> FindValue(std::string_view section, std::string_view key) override;
+  // Throws EIniFileError when CheckIniEntry refuses the entry.
   void WriteString(std::string_view section, std::string_view key, std::string_view value) override;
   void DeleteKey(std::string_view section, std::string_view key);
   void EraseSection(std::string_view section);

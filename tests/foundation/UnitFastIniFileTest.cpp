@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <tuple>
 
 #include "tests/support/FileFixtures.h"
 #include "tests/support/TempFolder.h"
@@ -182,6 +183,22 @@ TEST_F(FastIni, GbkNamesFoldOnlyAsciiLetters) {
   TFastIniFile ini(file);
   EXPECT_EQ(ini.ReadString("\xD5\xC5", "a\x81\x41", ""), "1");
   EXPECT_EQ(ini.ReadString("\xD5\xC5", "a\x81\x61", "dflt"), "dflt");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FastIniEntries, EntriesThatWouldNotReadBackAreRefused) {
+  TTempFolder dir;
+  TFastIniFile ini(dir.Path() / "x.vol");
+  for (auto [section, key, value] : std::initializer_list<std::tuple<std::string, std::string, std::string>>{
+           {"S", "k", "a\r\nInjected=1"}, {"S\n", "k", "v"}, {"S", "k\0"s, "v"}, {"S", "a=b", "v"},
+           {"S", ";k", "v"}, {"S", "[k", "v]"}, {"S", " ", "v"}})
+    EXPECT_THROW(ini.WriteString(section, key, value), EIniFileError) << key;
+  EXPECT_FALSE(ini.Dirty());
+  ini.WriteString("S", " k ", " spaced ");  // blanks are trimmed when read back, nothing more
+  EXPECT_EQ(ini.FileText(), "[S]\r\n  k =  spaced \r\n\r\n");
 }
 
 }  // namespace
