@@ -40,6 +40,9 @@ int lockRetrying(int fd, int op) {
   return rc;
 }
 
+// Opens never wait: O_NONBLOCK keeps a FIFO in a file's place from hanging the caller (it
+// is then refused as not a regular file); regular files ignore the flag.
+
 // A symbolic link is followed, so the rename replaces the file it names, not the link.
 std::filesystem::path target(const std::filesystem::path& path) {
   std::error_code ec;
@@ -112,7 +115,7 @@ std::optional<std::string> replaceFile(const std::filesystem::path& path, std::s
 
 SharedFileText ReadSharedFile(const std::filesystem::path& path, uint64_t maxBytes) {
   SharedFileText result;
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) {
     if (errno == ENOENT) return result;
     result.status = SharedReadStatus::Failed;
@@ -147,7 +150,7 @@ std::optional<std::string> RewriteSharedFile(const std::filesystem::path& reques
   // it then locks the new file. The bound only guards against a file replaced without end.
   for (int attempt = 0; attempt < 1000; ++attempt) {
     bool created = false;
-    Fd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+    Fd fd(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0 && errno == ENOENT) {
       fd.reset(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
       created = fd.get() >= 0;
