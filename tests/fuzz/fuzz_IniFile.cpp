@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 #include <string>
 
 #include "foundation/ProfileIniFile.h"
@@ -32,6 +33,12 @@ const std::filesystem::path& folder() {
     SetDebugOutputHook([](std::string_view) {});
     return d;
   }();
+  // Registered once the path exists, so it runs while the path still does.
+  static const bool cleanup = std::atexit([] {
+    std::error_code ec;
+    std::filesystem::remove_all(folder(), ec);
+  }) == 0;
+  (void)cleanup;
   return dir;
 }
 
