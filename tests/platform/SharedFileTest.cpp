@@ -1,0 +1,68 @@
+#include "platform/SharedFile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "tests/support/FileFixtures.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+auto replaceWith(std::string bytes) {
+  return [bytes](const std::optional<std::string>&) -> std::optional<std::string> { return bytes; };
+}
+
+TEST(SharedFile, ARewriteKeepsTheModeAndFollowsALink) {
+  TTempFolder dir;
+  auto real = dir.Write("real.vol", "old");
+  ::chmod(real.c_str(), 0640);
+  std::filesystem::create_symlink(real, dir.Path() / "link.vol");
+
+  std::optional<std::string> seen;
+  auto edit = [&](const std::optional<std::string>& current) -> std::optional<std::string> {
+    seen = current;
+    return std::string("new");
+  };
+  EXPECT_EQ(RewriteSharedFile(dir.Path() / "link.vol", 100, edit), std::nullopt);
+  EXPECT_EQ(seen, "old");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.Path() / "link.vol"));
+  EXPECT_EQ(ReadFileBytes(real), "new");
+  struct stat st {};
+  ASSERT_EQ(::stat(real.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"link.vol", "real.vol"}));
+}
+
+TEST(SharedFile, ADeclinedEditOfAMissingFileLeavesNothing) {
+  TTempFolder dir;
+  std::optional<std::string> seen = "unset";
+  auto decline = [&](const std::optional<std::string>& current) -> std::optional<std::string> {
+    seen = current;
+    return std::nullopt;
+  };
+  EXPECT_EQ(RewriteSharedFile(dir.Path() / "x.vol", 100, decline), std::nullopt);
+  EXPECT_EQ(seen, std::nullopt);
+  EXPECT_TRUE(FolderEntries(dir.Path()).empty());
+  EXPECT_EQ(ReadSharedFile(dir.Path() / "x.vol", 100).status, SharedReadStatus::Missing);
+}
+
+TEST(SharedFile, AFifoInTheFilesPlaceIsRefusedWithoutWaiting) {
+  TTempFolder dir;
+  auto fifo = dir.Path() / "fifo.vol";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(ReadSharedFile(fifo, 100).status, SharedReadStatus::Failed);
+  EXPECT_NE(RewriteSharedFile(fifo, 100, replaceWith("x")), std::nullopt);
+}
+
+TEST(SharedFile, AppendRestartsAboveTheLimit) {
+  TTempFolder dir;
+  auto log = dir.Path() / "a.log";
+  EXPECT_EQ(AppendToSharedFile(log, "12345", 5), std::nullopt);
+  EXPECT_EQ(AppendToSharedFile(log, "6", 5), std::nullopt);  // 5 bytes: not above the limit
+  EXPECT_EQ(ReadFileBytes(log), "123456");
+  EXPECT_EQ(AppendToSharedFile(log, "7", 5), std::nullopt);
+  EXPECT_EQ(ReadFileBytes(log), "7");
+  EXPECT_NE(AppendToSharedFile(dir.Path() / "none" / "a.log", "x", 5), std::nullopt);
+}
+
+}  // namespace
