@@ -1,8 +1,12 @@
 #include "graphics/GraphicInter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <vector>
 
+#include "graphics/Y_Draw.h"
+#include "graphics/Y_Graphic.h"
 #include "platform/DebugOutput.h"
 #include "platform/TextCodec.h"
 
@@ -152,6 +156,41 @@ void AbstractCanvas::GetSubPixelsBuf(const TRect& rect, TPixelsBuf& buf) {
   GetSubPixelsBufClipped(whole, rect.Left, rect.Top, rect.Right, rect.Bottom, buf);
 }
 
+namespace {
+
+enum class Turn { Clockwise, Half, Anticlockwise };
+
+void rotateInto(AbstractCanvas& canvas, AbstractSurface& dest, Turn turn) {
+  TPixelsBuf src;
+  canvas.GetPixelsBuf(src);
+  // Turning a surface into itself: resizing dest would free the pixels being read.
+  std::vector<TARGBColor32> copy;
+  if (&dest.GetCanvas() == &canvas && src.Width > 0 && src.Height > 0) {
+    copy.resize(static_cast<size_t>(src.Width) * src.Height);
+    const TPixelsBuf temp{copy.data(), src.Width * 4, src.Width, src.Height};
+    CopyWhole(temp, 0, 0, src);
+    src = temp;
+  }
+  const bool quarter = turn != Turn::Half;
+  dest.SetWidth(quarter ? src.Height : src.Width);
+  dest.SetHeight(quarter ? src.Width : src.Height);
+  TPixelsBuf dst;
+  dest.GetCanvas().GetPixelsBuf(dst);
+  switch (turn) {
+    case Turn::Clockwise: RotatePixelsBufCW(dst, src); break;
+    case Turn::Half: RotatePixelsBuf180(dst, src); break;
+    case Turn::Anticlockwise: RotatePixelsBufCCW(dst, src); break;
+  }
+}
+
+}  // namespace
+
+void AbstractCanvas::RotateCW(AbstractSurface& dest) { rotateInto(*this, dest, Turn::Clockwise); }
+
+void AbstractCanvas::Rotate180(AbstractSurface& dest) { rotateInto(*this, dest, Turn::Half); }
+
+void AbstractCanvas::RotateCCW(AbstractSurface& dest) { rotateInto(*this, dest, Turn::Anticlockwise); }
+
 void AbstractCanvas::AddDrawSurface(AbstractSurface&, int32_t, int32_t, uint8_t) {}
 
 void AbstractCanvas::StretchAddDrawSurface(AbstractSurface&, const TRect&, const TRect&, uint8_t) {}
@@ -168,4 +207,161 @@ void DrawFrame(AbstractCanvas& canvas, const TRect& rect, TARGBColor32 colour) {
   canvas.DrawLine(rect.Right - 1, rect.Top, rect.Right - 1, rect.Bottom, colour);
   canvas.DrawLine(rect.Left, rect.Bottom - 1, rect.Right, rect.Bottom - 1, colour);
   canvas.DrawLine(rect.Left, rect.Top, rect.Left, rect.Bottom, colour);
+}
+
+// ---- VConstPixelsSurface --------------------------------------------------------------
+
+VConstPixelsSurface::VConstPixelsSurface(AbstractSurface* source, const TRect& rect)
+    : Source(source), ViewRect(rect), Canvas(std::make_unique<VConstPixelsCanvas>(*this)) {}
+
+VConstPixelsSurface::~VConstPixelsSurface() = default;
+
+void VConstPixelsSurface::SetSource(AbstractSurface* source, const TRect& rect) {
+  Source = source;
+  ViewRect = rect;
+}
+
+bool VConstPixelsSurface::GetTransparent() { return Source != nullptr && Source->GetTransparent(); }
+
+bool VConstPixelsSurface::IsOpaqueAt(int32_t x, int32_t y, int32_t threshold) {
+  if (Source == nullptr || x < 0 || y < 0 || x >= GetWidth() || y >= GetHeight()) return false;
+  return Source->IsOpaqueAt(x + ViewRect.Left, y + ViewRect.Top, threshold);
+}
+
+AbstractCanvas& VConstPixelsSurface::GetCanvas() { return *Canvas; }
+
+// ---- VConstPixelsCanvas ---------------------------------------------------------------
+
+namespace {
+
+// Empty intersections become (0, 0, 0, 0), as the window system's rectangle calls give them.
+TRect intersect(const TRect& a, const TRect& b) {
+  const TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
+                std::min(a.Bottom, b.Bottom)};
+  if (r.Right <= r.Left || r.Bottom <= r.Top) return TRect{};
+  return r;
+}
+
+}  // namespace
+
+void VConstPixelsCanvas::report(const TRect& rect) {
+  if ((rect.Right != rect.Left || rect.Bottom != rect.Top) && OnChange) OnChange(&View, rect);
+}
+
+AbstractCanvas* VConstPixelsCanvas::sourceCanvas() {
+  AbstractSurface* source = View.GetSource();
+  return source != nullptr ? &source->GetCanvas() : nullptr;
+}
+
+TYFont* VConstPixelsCanvas::GetFont() {
+  AbstractCanvas* canvas = sourceCanvas();
+  return canvas != nullptr ? canvas->GetFont() : nullptr;
+}
+
+void VConstPixelsCanvas::SetFont(const TYFont& font) {
+  if (AbstractCanvas* canvas = sourceCanvas()) canvas->SetFont(font);
+}
+
+void VConstPixelsCanvas::TextExtent(const std::string& text, TSize& size) {
+  size = TSize{};
+  if (AbstractCanvas* canvas = sourceCanvas()) canvas->TextExtent(text, size);
+}
+
+void VConstPixelsCanvas::TextOut(int32_t x, int32_t y, const std::string& text, TARGBColor32 colour) {
+  if (AlphaOf(colour) == 0) return;
+  TSize size;
+  TextExtent(text, size);
+  report({x, y, x + size.cx, y + size.cy});
+}
+
+void VConstPixelsCanvas::TextOutClipped(int32_t x, int32_t y, const TRect& clipRect,
+                                        const std::string& text, TARGBColor32 colour) {
+  if (AlphaOf(colour) == 0) return;
+  TSize size;
+  TextExtent(text, size);
+  report(intersect({x, y, x + size.cx, y + size.cy}, clipRect));
+}
+
+// Where the text layout puts the text: centred or right-aligned by the flags, always
+// centred vertically. The rectangle's corner alone would miss a centred or right-aligned
+// text, and the repaint would leave it stale.
+void VConstPixelsCanvas::TextRect(const TRect& rect, uint32_t flags, const std::string& text,
+                                  TARGBColor32 colour) {
+  if (AlphaOf(colour) == 0) return;
+  TSize size;
+  TextExtent(text, size);
+  int32_t x = rect.Left;
+  if (flags & 1) {
+    x = rect.Left + (rect.Right - rect.Left - size.cx) / 2;
+  } else if (flags & 2) {
+    x = rect.Right - size.cx;
+  }
+  const int32_t y = rect.Top + (rect.Bottom - rect.Top - size.cy) / 2;
+  report(intersect({x, y, x + size.cx, y + size.cy}, rect));
+}
+
+void VConstPixelsCanvas::DrawSurface(AbstractSurface& src, int32_t x, int32_t y, uint8_t alpha) {
+  if (alpha > 0) report({x, y, x + src.GetWidth(), y + src.GetHeight()});
+}
+
+void VConstPixelsCanvas::StretchDrawSurface(AbstractSurface&, const TRect&, const TRect& destRect,
+                                            uint8_t alpha) {
+  if (alpha > 0) report(destRect);
+}
+
+void VConstPixelsCanvas::AddDrawSurface(AbstractSurface& src, int32_t x, int32_t y, uint8_t alpha) {
+  DrawSurface(src, x, y, alpha);
+}
+
+void VConstPixelsCanvas::StretchAddDrawSurface(AbstractSurface& src, const TRect& srcRect,
+                                               const TRect& destRect, uint8_t alpha) {
+  StretchDrawSurface(src, srcRect, destRect, alpha);
+}
+
+void VConstPixelsCanvas::DrawSurfaceTinted(AbstractSurface& src, int32_t x, int32_t y, TARGBColor32,
+                                           bool) {
+  report({x, y, x + src.GetWidth(), y + src.GetHeight()});
+}
+
+void VConstPixelsCanvas::StretchDrawSurfaceTinted(AbstractSurface&, const TRect&,
+                                                  const TRect& destRect, TARGBColor32, bool) {
+  report(destRect);
+}
+
+void VConstPixelsCanvas::Clear(TARGBColor32, bool) { report({0, 0, View.GetWidth(), View.GetHeight()}); }
+
+void VConstPixelsCanvas::FillRect(const TRect& rect, TARGBColor32, bool) { report(rect); }
+
+void VConstPixelsCanvas::BlendFillRect(const TRect& rect, TARGBColor32) { report(rect); }
+
+void VConstPixelsCanvas::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TARGBColor32) {
+  report({std::min(x1, x2), std::min(y1, y2), std::max(x1, x2) + 1, std::max(y1, y2) + 1});
+}
+
+// The bevel's corners are both drawn, so the frame covers one column and one row beyond
+// a half-open reading of rect.
+void VConstPixelsCanvas::DrawBevel(const TRect& rect, int32_t) {
+  report({std::min(rect.Left, rect.Right), std::min(rect.Top, rect.Bottom),
+          std::max(rect.Left, rect.Right) + 1, std::max(rect.Top, rect.Bottom) + 1});
+}
+
+void VConstPixelsCanvas::GetPixelsBuf(TPixelsBuf& buf) {
+  GetSubPixelsBuf({0, 0, View.GetWidth(), View.GetHeight()}, buf);
+}
+
+void VConstPixelsCanvas::GetSubPixelsBuf(const TRect& rect, TPixelsBuf& buf) {
+  buf = TPixelsBuf{};
+  if (OnChange) {
+    report(rect);
+    return;
+  }
+  AbstractCanvas* canvas = sourceCanvas();
+  if (canvas == nullptr) return;
+  // The part of rect inside the view, in the source's pixels; the source clips to itself.
+  const TRect& view = View.GetViewRect();
+  const TRect inSource = intersect({rect.Left + view.Left, rect.Top + view.Top,
+                                    rect.Right + view.Left, rect.Bottom + view.Top},
+                                   view);
+  if (inSource == TRect{}) return;
+  canvas->GetSubPixelsBuf(inSource, buf);
 }

@@ -104,10 +104,11 @@ class AbstractCanvas : public VObject {
   virtual void DrawSurface(AbstractSurface& src, int32_t x, int32_t y, uint8_t alpha) = 0;
   virtual void StretchDrawSurface(AbstractSurface& src, const TRect& srcRect, const TRect& destRect,
                                   uint8_t alpha) = 0;
-  // This canvas's picture, turned, into dest, which is resized to the turned size first.
-  virtual void RotateCW(AbstractSurface& dest) = 0;
-  virtual void Rotate180(AbstractSurface& dest) = 0;
-  virtual void RotateCCW(AbstractSurface& dest) = 0;
+  // This canvas's pixels (GetPixelsBuf), turned, into dest, which is resized to the turned
+  // size first. Every canvas turns its picture this way.
+  virtual void RotateCW(AbstractSurface& dest);
+  virtual void Rotate180(AbstractSurface& dest);
+  virtual void RotateCCW(AbstractSurface& dest);
   virtual void Clear(TARGBColor32 colour, bool blend) = 0;
   virtual void FillRect(const TRect& rect, TARGBColor32 colour, bool blend) = 0;
   virtual void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TARGBColor32 colour) = 0;
@@ -133,3 +134,86 @@ class AbstractCanvas : public VObject {
 
 // The outline of rect as four one-pixel lines through canvas.DrawLine.
 void DrawFrame(AbstractCanvas& canvas, const TRect& rect, TARGBColor32 colour);
+
+class VConstPixelsCanvas;
+
+// A read-only view of a rectangle of another surface: the cells of bitmap clips and, with
+// a change handler on its canvas, the recording canvas of the repaint.
+class VConstPixelsSurface : public AbstractSurface {
+ public:
+  // source is borrowed and must outlive the view; rect is in source's pixels.
+  VConstPixelsSurface(AbstractSurface* source, const TRect& rect);
+  ~VConstPixelsSurface() override;
+
+  // Re-points the view; rect is not checked against the source.
+  void SetSource(AbstractSurface* source, const TRect& rect);
+  AbstractSurface* GetSource() const { return Source; }
+  const TRect& GetViewRect() const { return ViewRect; }
+  VConstPixelsCanvas& GetConstCanvas() { return *Canvas; }
+
+  // The view rectangle's size; the source's transparent flag and hit test.
+  int32_t GetWidth() override { return ViewRect.Right - ViewRect.Left; }
+  int32_t GetHeight() override { return ViewRect.Bottom - ViewRect.Top; }
+  bool IsConstant() override { return true; }
+  bool GetTransparent() override;
+  bool IsOpaqueAt(int32_t x, int32_t y, int32_t threshold) override;
+  AbstractCanvas& GetCanvas() override;
+  // A view changes nothing of its own.
+  void Assign(AbstractSurface&) override {}
+  void SetWidth(int32_t) override {}
+  void SetHeight(int32_t) override {}
+  void SetTransparent(bool) override {}
+  void LoadFromFile(const std::string&, int32_t, int32_t) override {}
+  void SaveToFile(const std::string&) override {}
+
+ private:
+  AbstractSurface* Source = nullptr;
+  TRect ViewRect;
+  std::unique_ptr<VConstPixelsCanvas> Canvas;
+};
+
+// Never changes pixels. With a change handler set, every drawing operation reports the
+// rectangle (in the view's coordinates) it would touch, and so does every request for
+// pixels, since whoever asks for them is about to write them. Without one, drawing does
+// nothing and pixel requests see the source's memory.
+class VConstPixelsCanvas : public AbstractCanvas {
+ public:
+  using ChangeEvent = std::function<void(AbstractSurface* surface, const TRect& rect)>;
+
+  explicit VConstPixelsCanvas(VConstPixelsSurface& view) : View(view) {}
+  void SetOnChange(ChangeEvent handler) { OnChange = std::move(handler); }
+
+  void TextOut(int32_t x, int32_t y, const std::string& text, TARGBColor32 colour) override;
+  void TextOutClipped(int32_t x, int32_t y, const TRect& clipRect, const std::string& text,
+                      TARGBColor32 colour) override;
+  void TextRect(const TRect& rect, uint32_t flags, const std::string& text,
+                TARGBColor32 colour) override;
+  // Font and text extent are those of the source's canvas.
+  TYFont* GetFont() override;
+  void SetFont(const TYFont& font) override;
+  void TextExtent(const std::string& text, TSize& size) override;
+  void DrawSurface(AbstractSurface& src, int32_t x, int32_t y, uint8_t alpha) override;
+  void StretchDrawSurface(AbstractSurface& src, const TRect& srcRect, const TRect& destRect,
+                          uint8_t alpha) override;
+  void AddDrawSurface(AbstractSurface& src, int32_t x, int32_t y, uint8_t alpha) override;
+  void StretchAddDrawSurface(AbstractSurface& src, const TRect& srcRect, const TRect& destRect,
+                             uint8_t alpha) override;
+  void DrawSurfaceTinted(AbstractSurface& src, int32_t x, int32_t y, TARGBColor32 colour,
+                         bool withAlpha) override;
+  void StretchDrawSurfaceTinted(AbstractSurface& src, const TRect& srcRect, const TRect& destRect,
+                                TARGBColor32 colour, bool withAlpha) override;
+  void Clear(TARGBColor32 colour, bool blend) override;
+  void FillRect(const TRect& rect, TARGBColor32 colour, bool blend) override;
+  void BlendFillRect(const TRect& rect, TARGBColor32 colour) override;
+  void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TARGBColor32 colour) override;
+  void DrawBevel(const TRect& rect, int32_t depth) override;
+  void GetPixelsBuf(TPixelsBuf& buf) override;
+  void GetSubPixelsBuf(const TRect& rect, TPixelsBuf& buf) override;
+
+ private:
+  void report(const TRect& rect);
+  AbstractCanvas* sourceCanvas();
+
+  VConstPixelsSurface& View;
+  ChangeEvent OnChange;
+};

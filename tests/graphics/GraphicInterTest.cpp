@@ -3,16 +3,26 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <random>
 #include <limits>
 #include <vector>
 
+#include "graphics/Y_Draw.h"
+#include "graphics/Y_Graphic.h"
 #include "platform/TextCodec.h"
 
 namespace {
 
-// A canvas that draws nothing and writes down the lines it is asked for.
-class LineLog : public AbstractCanvas {
+class MemorySurface;
+
+// A canvas that draws nothing itself: it writes down the lines it is asked for, hands out
+// its surface's memory and measures text at 6 x 12 pixels a byte.
+class LogCanvas : public AbstractCanvas {
  public:
+  explicit LogCanvas(MemorySurface* surface = nullptr) : surface_(surface) {}
   std::vector<TRect> lines;  // (X1, Y1, X2, Y2) of each DrawLine
   void TextOut(int32_t, int32_t, const std::string&, TARGBColor32) override {}
   void TextOutClipped(int32_t, int32_t, const TRect&, const std::string&, TARGBColor32) override {}
@@ -21,24 +31,31 @@ class LineLog : public AbstractCanvas {
   void SetFont(const TYFont&) override {}
   void DrawSurface(AbstractSurface&, int32_t, int32_t, uint8_t) override {}
   void StretchDrawSurface(AbstractSurface&, const TRect&, const TRect&, uint8_t) override {}
-  void RotateCW(AbstractSurface&) override {}
-  void Rotate180(AbstractSurface&) override {}
-  void RotateCCW(AbstractSurface&) override {}
   void Clear(TARGBColor32, bool) override {}
   void FillRect(const TRect&, TARGBColor32, bool) override {}
   void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TARGBColor32) override {
     lines.push_back({x1, y1, x2, y2});
   }
   void DrawBevel(const TRect&, int32_t) override {}
-  void TextExtent(const std::string&, TSize& size) override { size = {}; }
+  void TextExtent(const std::string& text, TSize& size) override {
+    size = text.empty() ? TSize{} : TSize{6 * static_cast<int32_t>(text.size()), 12};
+  }
+  void GetPixelsBuf(TPixelsBuf& buf) override;
+
+ private:
+  MemorySurface* surface_;
 };
 
-// A surface of a size only, which logs what is asked of it.
+// A surface over its own pixel memory (top-down rows) that logs what is asked of it.
 class MemorySurface : public AbstractSurface {
  public:
+  std::vector<TARGBColor32> pixels;
   int32_t width = 0, height = 0;
   std::vector<std::string> log;
-  LineLog canvas;
+  LogCanvas canvas{this};
+
+  MemorySurface() = default;
+  MemorySurface(int32_t w, int32_t h) { resize(w, h); }
 
   void Assign(AbstractSurface&) override {}
   int32_t GetWidth() override { return width; }
@@ -51,7 +68,10 @@ class MemorySurface : public AbstractSurface {
     log.push_back("height " + std::to_string(h));
     resize(width, h);
   }
-  bool IsOpaqueAt(int32_t, int32_t, int32_t) override { return false; }
+  bool IsOpaqueAt(int32_t x, int32_t y, int32_t threshold) override {
+    return x >= 0 && y >= 0 && x < width && y < height &&
+           static_cast<int32_t>(AlphaOf(at(x, y))) > threshold;
+  }
   void LoadFromFile(const std::string& name, int32_t rows, int32_t cols) override {
     log.push_back("load " + name + " " + std::to_string(rows) + "x" + std::to_string(cols));
   }
@@ -61,8 +81,16 @@ class MemorySurface : public AbstractSurface {
   void resize(int32_t w, int32_t h) {
     width = w;
     height = h;
+    pixels.assign(w > 0 && h > 0 ? static_cast<size_t>(w) * h : 0, 0);
+  }
+  TARGBColor32& at(int32_t x, int32_t y) { return pixels[static_cast<size_t>(y) * width + x]; }
+  TPixelsBuf buf() {
+    if (pixels.empty()) return {};
+    return {pixels.data(), width * 4, width, height};
   }
 };
+
+void LogCanvas::GetPixelsBuf(TPixelsBuf& buf) { buf = surface_ != nullptr ? surface_->buf() : TPixelsBuf{}; }
 
 TEST(Opacity, AlphaTimesFactorRoundsHalvesToEven) {
   struct Case {
@@ -188,13 +216,15 @@ TEST(AbstractSurface, ChecksAcceptFlagAndFileButLeaveSizesToTheNameRule) {
 }
 
 TEST(DrawFrame, FourLinesAlongTheInsideOfTheRectangle) {
-  LineLog canvas;
+  LogCanvas canvas;
   DrawFrame(canvas, {2, 3, 10, 8}, WhiteColor32);
   EXPECT_EQ(canvas.lines, (std::vector<TRect>{{2, 3, 10, 3}, {9, 3, 9, 8}, {2, 7, 10, 7}, {2, 3, 2, 8}}));
 }
 
 TEST(AbstractCanvas, DefaultsDrawNothingAndGiveNoPixels) {
-  LineLog canvas;
+  struct Bare : LogCanvas {
+    void GetPixelsBuf(TPixelsBuf& buf) override { AbstractCanvas::GetPixelsBuf(buf); }
+  } canvas;
   TPixelsBuf buf{reinterpret_cast<void*>(1), 4, 1, 1};
   canvas.GetPixelsBuf(buf);
   EXPECT_EQ(buf.Bits, nullptr);
@@ -202,6 +232,415 @@ TEST(AbstractCanvas, DefaultsDrawNothingAndGiveNoPixels) {
   canvas.GetSubPixelsBuf({0, 0, 5, 5}, buf);
   EXPECT_EQ(buf.Width, 0);
   EXPECT_EQ(buf.Height, 0);
+}
+
+// ---- Views and the recording canvas ---------------------------------------------------
+
+// A recording view of a source, with every report written down.
+struct Recording {
+  MemorySurface source{40, 30};
+  VConstPixelsSurface view;
+  std::vector<TRect> reports;
+
+  explicit Recording(TRect rect = {5, 4, 25, 20}) : view(&source, rect) {
+    view.GetConstCanvas().SetOnChange([this](AbstractSurface* surface, const TRect& r) {
+      EXPECT_EQ(surface, &view);
+      reports.push_back(r);
+    });
+  }
+  AbstractCanvas& canvas() { return view.GetCanvas(); }
+};
+
+TEST(ConstPixelsView, ReportsTheRectangleEachOperationWouldTouch) {
+  MemorySurface src(7, 3);
+  struct Case {
+    const char* what;
+    std::function<void(AbstractCanvas&)> draw;
+    std::vector<TRect> expected;
+  };
+  const std::vector<Case> cases = {
+      {"text", [](AbstractCanvas& c) { c.TextOut(2, 3, "abc", 0xFF000000); }, {{2, 3, 20, 15}}},
+      {"invisible text", [](AbstractCanvas& c) { c.TextOut(2, 3, "abc", 0x00FFFFFF); }, {}},
+      {"empty text", [](AbstractCanvas& c) { c.TextOut(2, 3, "", 0xFF000000); }, {}},
+      {"clipped text",
+       [](AbstractCanvas& c) { c.TextOutClipped(2, 3, {0, 0, 10, 9}, "abc", 0x01000000); },
+       {{2, 3, 10, 9}}},
+      {"text clipped away",
+       [](AbstractCanvas& c) { c.TextOutClipped(2, 3, {30, 0, 40, 9}, "abc", 0xFF000000); }, {}},
+      {"text in a rectangle",
+       [](AbstractCanvas& c) { c.TextRect({0, 0, 30, 20}, 0, "ab", 0xFF000000); }, {{0, 4, 12, 16}}},
+      {"centred text", [](AbstractCanvas& c) { c.TextRect({0, 0, 31, 20}, 1, "ab", 0xFF000000); },
+       {{9, 4, 21, 16}}},
+      {"right-aligned text",
+       [](AbstractCanvas& c) { c.TextRect({0, 0, 30, 20}, 2, "ab", 0xFF000000); }, {{18, 4, 30, 16}}},
+      {"text wider than its rectangle",
+       [](AbstractCanvas& c) { c.TextRect({0, 0, 10, 6}, 1, "abcd", 0xFF000000); }, {{0, 0, 10, 6}}},
+      {"surface", [&](AbstractCanvas& c) { c.DrawSurface(src, -2, 1, 1); }, {{-2, 1, 5, 4}}},
+      {"surface at alpha 0", [&](AbstractCanvas& c) { c.DrawSurface(src, 0, 0, 0); }, {}},
+      {"added surface", [&](AbstractCanvas& c) { c.AddDrawSurface(src, 3, 3, 255); }, {{3, 3, 10, 6}}},
+      {"added surface at alpha 0", [&](AbstractCanvas& c) { c.AddDrawSurface(src, 3, 3, 0); }, {}},
+      {"stretched",
+       [&](AbstractCanvas& c) { c.StretchDrawSurface(src, {0, 0, 7, 3}, {1, 2, 30, 40}, 9); },
+       {{1, 2, 30, 40}}},
+      {"stretched at alpha 0",
+       [&](AbstractCanvas& c) { c.StretchDrawSurface(src, {0, 0, 7, 3}, {1, 2, 30, 40}, 0); }, {}},
+      {"stretched added",
+       [&](AbstractCanvas& c) { c.StretchAddDrawSurface(src, {0, 0, 1, 1}, {0, 0, 2, 2}, 1); },
+       {{0, 0, 2, 2}}},
+      {"tinted at alpha 0",
+       [&](AbstractCanvas& c) { c.DrawSurfaceTinted(src, 1, 1, ClearColor32, false); },
+       {{1, 1, 8, 4}}},
+      {"stretched tinted",
+       [&](AbstractCanvas& c) { c.StretchDrawSurfaceTinted(src, {0, 0, 7, 3}, {4, 4, 5, 9}, 0, true); },
+       {{4, 4, 5, 9}}},
+      {"clear", [](AbstractCanvas& c) { c.Clear(0, false); }, {{0, 0, 20, 16}}},
+      {"fill", [](AbstractCanvas& c) { c.FillRect({3, 4, 9, 8}, 0, true); }, {{3, 4, 9, 8}}},
+      {"fill of zero width", [](AbstractCanvas& c) { c.FillRect({3, 4, 3, 8}, 0, true); },
+       {{3, 4, 3, 8}}},
+      {"empty fill", [](AbstractCanvas& c) { c.FillRect({3, 4, 3, 4}, 0, true); }, {}},
+      {"blended fill", [](AbstractCanvas& c) { c.BlendFillRect({-1, -1, 2, 2}, 0); }, {{-1, -1, 2, 2}}},
+      {"line", [](AbstractCanvas& c) { c.DrawLine(5, 9, 2, 3, 0); }, {{2, 3, 6, 10}}},
+      {"point line", [](AbstractCanvas& c) { c.DrawLine(4, 4, 4, 4, 0); }, {{4, 4, 5, 5}}},
+      {"bevel, corners included", [](AbstractCanvas& c) { c.DrawBevel({2, 3, 8, 6}, 50); },
+       {{2, 3, 9, 7}}},
+      {"bevel, corners swapped", [](AbstractCanvas& c) { c.DrawBevel({8, 6, 2, 3}, -50); },
+       {{2, 3, 9, 7}}},
+      {"frame", [](AbstractCanvas& c) { DrawFrame(c, {2, 3, 10, 8}, WhiteColor32); },
+       {{2, 3, 11, 4}, {9, 3, 10, 9}, {2, 7, 11, 8}, {2, 3, 3, 9}}},
+      {"pixels asked for", [](AbstractCanvas& c) {
+         TPixelsBuf buf;
+         c.GetSubPixelsBuf({1, 2, 3, 4}, buf);
+         EXPECT_EQ(buf.Bits, nullptr);
+         EXPECT_EQ(buf.Width, 0);
+       },
+       {{1, 2, 3, 4}}},
+      {"all pixels asked for", [](AbstractCanvas& c) {
+         TPixelsBuf buf;
+         c.GetPixelsBuf(buf);
+         EXPECT_EQ(buf.Bits, nullptr);
+       },
+       {{0, 0, 20, 16}}},
+  };
+  for (const Case& c : cases) {
+    Recording rec;
+    c.draw(rec.canvas());
+    EXPECT_EQ(rec.reports, c.expected) << c.what;
+    EXPECT_EQ(rec.source.pixels, std::vector<TARGBColor32>(40 * 30, 0)) << c.what;
+  }
+}
+
+TEST(ConstPixelsView, AnEmptyViewReportsNothing) {
+  Recording rec({10, 10, 10, 10});
+  EXPECT_EQ(rec.view.GetWidth(), 0);
+  EXPECT_EQ(rec.view.GetHeight(), 0);
+  EXPECT_TRUE(rec.view.IsEmpty());
+  rec.canvas().Clear(WhiteColor32, false);
+  TPixelsBuf buf;
+  rec.canvas().GetPixelsBuf(buf);
+  EXPECT_TRUE(rec.reports.empty());
+}
+
+TEST(ConstPixelsView, WithoutHandlerDrawsNothingAndSharesTheSourcePixels) {
+  MemorySurface source(8, 6);
+  for (int32_t y = 0; y < 6; ++y)
+    for (int32_t x = 0; x < 8; ++x) source.at(x, y) = static_cast<TARGBColor32>(y * 100 + x);
+  VConstPixelsSurface view(&source, {2, 1, 6, 5});
+  AbstractCanvas& canvas = view.GetCanvas();
+  canvas.FillRect({0, 0, 4, 4}, WhiteColor32, false);
+  canvas.Clear(WhiteColor32, false);
+
+  TPixelsBuf buf;
+  canvas.GetPixelsBuf(buf);
+  ASSERT_EQ(buf.Width, 4);
+  ASSERT_EQ(buf.Height, 4);
+  EXPECT_EQ(buf.Bits, &source.at(2, 1));
+  EXPECT_EQ(buf.Pitch, 32);
+  EXPECT_EQ(PixelsBufGetPixel(buf, 3, 3), 405u);
+
+  canvas.GetSubPixelsBuf({1, 1, 3, 2}, buf);
+  EXPECT_EQ(buf.Bits, &source.at(3, 2));
+  EXPECT_EQ(buf.Width, 2);
+  EXPECT_EQ(buf.Height, 1);
+  canvas.GetSubPixelsBuf({3, 3, 10, 10}, buf);  // limited to the view
+  EXPECT_EQ(buf.Bits, &source.at(5, 4));
+  EXPECT_EQ(buf.Width, 1);
+  EXPECT_EQ(buf.Height, 1);
+  canvas.GetSubPixelsBuf({4, 0, 6, 2}, buf);  // wholly outside the view
+  EXPECT_EQ(buf.Width, 0);
+
+  // A view reaching outside its source reads only the source's own pixels.
+  view.SetSource(&source, {5, 4, 12, 9});
+  canvas.GetPixelsBuf(buf);
+  EXPECT_EQ(buf.Bits, &source.at(5, 4));
+  EXPECT_EQ(buf.Width, 3);
+  EXPECT_EQ(buf.Height, 2);
+  view.SetSource(&source, {-2, -1, 2, 1});
+  canvas.GetSubPixelsBuf({2, 1, 4, 2}, buf);  // view (2, 1) is source (0, 0)
+  EXPECT_EQ(buf.Bits, &source.at(0, 0));
+  EXPECT_EQ(buf.Width, 2);
+
+  const std::vector<TARGBColor32> before = source.pixels;
+  canvas.DrawLine(0, 0, 3, 3, WhiteColor32);
+  EXPECT_EQ(source.pixels, before);
+}
+
+TEST(ConstPixelsView, FollowsTheSourceForFlagsHitsAndText) {
+  MemorySurface source(8, 6);
+  source.at(3, 2) = 0x21000000;
+  source.at(4, 2) = 0x20000000;
+  VConstPixelsSurface view(&source, {2, 1, 6, 5});
+  EXPECT_TRUE(view.IsConstant());
+  EXPECT_FALSE(view.GetTransparent());
+  source.SetTransparent(true);
+  EXPECT_TRUE(view.GetTransparent());
+  view.SetTransparent(false);  // a view changes nothing of its own
+  EXPECT_TRUE(source.GetTransparent());
+
+  EXPECT_TRUE(view.IsOpaqueAt(1, 1, 32));   // source (3, 2): alpha 33
+  EXPECT_FALSE(view.IsOpaqueAt(2, 1, 32));  // alpha 32 does not exceed 32
+  EXPECT_FALSE(view.IsOpaqueAt(-1, 0, 0));
+  EXPECT_FALSE(view.IsOpaqueAt(4, 0, -1));  // outside the view, inside the source
+
+  TSize size;
+  view.GetCanvas().TextExtent("abcd", size);
+  EXPECT_EQ(size, (TSize{24, 12}));
+
+  view.SetWidth(1);
+  view.SetHeight(1);
+  view.Clear();
+  EXPECT_EQ(view.GetWidth(), 4);
+  EXPECT_EQ(view.GetHeight(), 4);
+
+  VConstPixelsSurface orphan(nullptr, {0, 0, 3, 3});
+  TPixelsBuf buf;
+  orphan.GetCanvas().GetPixelsBuf(buf);
+  EXPECT_EQ(buf.Bits, nullptr);
+  EXPECT_FALSE(orphan.IsOpaqueAt(0, 0, 0));
+  EXPECT_EQ(orphan.GetCanvas().GetFont(), nullptr);
+}
+
+TEST(ConstPixelsView, ClearingTheHandlerStopsReports) {
+  Recording rec;
+  rec.canvas().FillRect({0, 0, 2, 2}, 0, false);
+  rec.view.GetConstCanvas().SetOnChange(nullptr);
+  rec.canvas().FillRect({0, 0, 2, 2}, 0, false);
+  EXPECT_EQ(rec.reports.size(), 1u);
+}
+
+// ---- Drawing for real -----------------------------------------------------------------
+
+// A canvas that draws on its surface's memory with the library's operations, scaling
+// alphas by the surface's opacity: what a concrete canvas does, enough to compare the
+// recording canvas against.
+class PaintSurface;
+class PaintCanvas : public LogCanvas {
+ public:
+  explicit PaintCanvas(PaintSurface& surface);
+  void DrawSurface(AbstractSurface& src, int32_t x, int32_t y, uint8_t alpha) override;
+  void StretchDrawSurface(AbstractSurface& src, const TRect& s, const TRect& d, uint8_t alpha) override;
+  void AddDrawSurface(AbstractSurface& src, int32_t x, int32_t y, uint8_t alpha) override;
+  void StretchAddDrawSurface(AbstractSurface& src, const TRect& s, const TRect& d, uint8_t alpha) override;
+  void DrawSurfaceTinted(AbstractSurface& src, int32_t x, int32_t y, TARGBColor32 colour,
+                         bool withAlpha) override;
+  void StretchDrawSurfaceTinted(AbstractSurface& src, const TRect& s, const TRect& d,
+                                TARGBColor32 colour, bool withAlpha) override;
+  void Clear(TARGBColor32 colour, bool blend) override;
+  void FillRect(const TRect& r, TARGBColor32 colour, bool blend) override;
+  void BlendFillRect(const TRect& r, TARGBColor32 colour) override;
+  void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TARGBColor32 colour) override;
+  void DrawBevel(const TRect& r, int32_t depth) override;
+
+ private:
+  TPixelsBuf own();
+  float opacity();
+  PaintSurface& surface_;
+};
+
+class PaintSurface : public MemorySurface {
+ public:
+  PaintCanvas paint{*this};
+  PaintSurface(int32_t w, int32_t h) : MemorySurface(w, h) {}
+  AbstractCanvas& GetCanvas() override { return paint; }
+};
+
+PaintCanvas::PaintCanvas(PaintSurface& surface) : LogCanvas(&surface), surface_(surface) {}
+TPixelsBuf PaintCanvas::own() { return surface_.buf(); }
+float PaintCanvas::opacity() { return surface_.Opacity; }
+
+TPixelsBuf pixelsOf(AbstractSurface& s) {
+  TPixelsBuf buf;
+  s.GetCanvas().GetPixelsBuf(buf);
+  return buf;
+}
+
+void PaintCanvas::DrawSurface(AbstractSurface& src, int32_t x, int32_t y, uint8_t alpha) {
+  const TPixelsBuf b = pixelsOf(src);
+  const uint8_t a = OpacityAlpha(alpha, opacity());
+  if (src.GetTransparent()) {
+    BlendDraw(own(), x, y, b, 0, 0, b.Width, b.Height, a);
+  } else {
+    FadeDraw(own(), x, y, b, 0, 0, b.Width, b.Height, a);
+  }
+}
+void PaintCanvas::StretchDrawSurface(AbstractSurface& src, const TRect& s, const TRect& d, uint8_t alpha) {
+  const uint8_t a = OpacityAlpha(alpha, opacity());
+  auto draw = src.GetTransparent() ? StretchBlendDraw : StretchFadeDraw;
+  draw(own(), d.Left, d.Top, d.Right, d.Bottom, pixelsOf(src), s.Left, s.Top, s.Right, s.Bottom, a);
+}
+void PaintCanvas::AddDrawSurface(AbstractSurface& src, int32_t x, int32_t y, uint8_t alpha) {
+  const uint8_t a = OpacityAlpha(alpha, opacity());
+  (src.GetTransparent() ? AddDrawByAlphaWhole : AddDrawWhole)(own(), x, y, pixelsOf(src), a);
+}
+void PaintCanvas::StretchAddDrawSurface(AbstractSurface& src, const TRect& s, const TRect& d, uint8_t alpha) {
+  const uint8_t a = OpacityAlpha(alpha, opacity());
+  auto draw = src.GetTransparent() ? StretchAddDrawByAlpha : StretchAddDraw;
+  draw(own(), d.Left, d.Top, d.Right, d.Bottom, pixelsOf(src), s.Left, s.Top, s.Right, s.Bottom, a);
+}
+void PaintCanvas::DrawSurfaceTinted(AbstractSurface& src, int32_t x, int32_t y, TARGBColor32 colour,
+                                    bool withAlpha) {
+  BlendDrawTintedWhole(own(), x, y, OpacityColor(colour, opacity()), pixelsOf(src), withAlpha);
+}
+void PaintCanvas::StretchDrawSurfaceTinted(AbstractSurface& src, const TRect& s, const TRect& d,
+                                           TARGBColor32 colour, bool withAlpha) {
+  StretchBlendDrawTinted(own(), d.Left, d.Top, d.Right, d.Bottom, OpacityColor(colour, opacity()),
+                         pixelsOf(src), s.Left, s.Top, s.Right, s.Bottom, withAlpha);
+}
+void PaintCanvas::Clear(TARGBColor32 colour, bool blend) {
+  FillRect({0, 0, surface_.width, surface_.height}, colour, blend);
+}
+void PaintCanvas::FillRect(const TRect& r, TARGBColor32 colour, bool blend) {
+  const TARGBColor32 c = OpacityColor(colour, opacity());
+  (blend ? ::BlendFillRect : FillRectColor)(own(), r.Left, r.Top, r.Right, r.Bottom, c);
+}
+void PaintCanvas::BlendFillRect(const TRect& r, TARGBColor32 colour) {
+  ::BlendFillRect(own(), r.Left, r.Top, r.Right, r.Bottom, OpacityColor(colour, opacity()));
+}
+void PaintCanvas::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TARGBColor32 colour) {
+  DrawLineOpaque(own(), x1, y1, x2, y2, OpacityColor(colour, opacity()));
+}
+void PaintCanvas::DrawBevel(const TRect& r, int32_t depth) {
+  DrawBevelFrame(own(), r.Left, r.Top, r.Right, r.Bottom, depth);
+}
+
+// Opacity 0.5 on an opaque picture drawn at alpha 255: 255 x 0.5 = 127.5 goes to 128, and
+// the fade mixes each channel as floor((Cd x 127 + Cs x 128) / 256):
+//   A (255, 255) -> 254, R (0, 200) -> 100, G (0, 100) -> 50, B (255, 0) -> 126.
+TEST(Opacity, HalfOpacityOnAFadeWorkedPixel) {
+  PaintSurface dest(1, 1), src(1, 1);
+  src.at(0, 0) = 0xFFC86400;
+  struct Case {
+    float opacity;
+    TARGBColor32 result;
+  };
+  for (const Case& c : {Case{1.0f, 0xFFC86400}, Case{0.5f, 0xFE64327E}, Case{0.0f, 0xFF0000FF}}) {
+    dest.at(0, 0) = 0xFF0000FF;
+    dest.Opacity = c.opacity;
+    dest.GetCanvas().DrawSurface(src, 0, 0, 255);
+    EXPECT_EQ(dest.at(0, 0), c.result) << c.opacity;
+  }
+}
+
+TEST(AbstractCanvas, TurnsItsPictureIntoAnotherSurface) {
+  PaintSurface src(3, 2);
+  for (int32_t y = 0; y < 2; ++y)
+    for (int32_t x = 0; x < 3; ++x) src.at(x, y) = static_cast<TARGBColor32>(10 * y + x);
+  PaintSurface dest(0, 0);
+  src.GetCanvas().RotateCW(dest);
+  ASSERT_EQ(dest.width, 2);
+  ASSERT_EQ(dest.height, 3);
+  EXPECT_EQ(dest.pixels, (std::vector<TARGBColor32>{10, 0, 11, 1, 12, 2}));
+  src.GetCanvas().RotateCCW(dest);
+  EXPECT_EQ(dest.pixels, (std::vector<TARGBColor32>{2, 12, 1, 11, 0, 10}));
+  src.GetCanvas().Rotate180(dest);
+  ASSERT_EQ(dest.width, 3);
+  EXPECT_EQ(dest.pixels, (std::vector<TARGBColor32>{12, 11, 10, 2, 1, 0}));
+
+  // A surface turned into itself reads its old pixels, not freed memory.
+  src.GetCanvas().RotateCW(src);
+  ASSERT_EQ(src.width, 2);
+  EXPECT_EQ(src.pixels, (std::vector<TARGBColor32>{10, 0, 11, 1, 12, 2}));
+
+  // A view turns the part of its source it shows.
+  PaintSurface big(4, 4);
+  for (int32_t i = 0; i < 16; ++i) big.pixels[i] = static_cast<TARGBColor32>(i);
+  VConstPixelsSurface view(&big, {1, 1, 3, 2});
+  view.GetCanvas().RotateCCW(dest);
+  ASSERT_EQ(dest.width, 1);
+  ASSERT_EQ(dest.height, 2);
+  EXPECT_EQ(dest.pixels, (std::vector<TARGBColor32>{6, 5}));
+}
+
+// Every pixel a real draw changes lies in what the recording reported; where an operation
+// covers its whole rectangle, the changed pixels span exactly the reported one.
+TEST(ConstPixelsView, RecordsWhatARealDrawTouches) {
+  constexpr int32_t W = 32, H = 24;
+  std::mt19937 rng(1180);
+  auto coord = [&](int32_t lo, int32_t hi) { return lo + static_cast<int32_t>(rng() % (hi - lo + 1)); };
+  auto rect = [&] {
+    return TRect{coord(-8, W + 8), coord(-8, H + 8), coord(-8, W + 8), coord(-8, H + 8)};
+  };
+  PaintSurface src(7, 5);
+  for (TARGBColor32& p : src.pixels) p = 0xFF000000 | (rng() & 0xFFFFFF);
+
+  for (int round = 0; round < 3000; ++round) {
+    PaintSurface real(W, H);
+    for (int32_t i = 0; i < W * H; ++i) real.pixels[i] = 0x01000000 | static_cast<TARGBColor32>(i * 2654435761u >> 8);
+    const std::vector<TARGBColor32> before = real.pixels;
+    Recording rec({0, 0, W, H});
+    src.SetTransparent(rng() % 2);
+    const int32_t x = coord(-10, W + 2), y = coord(-10, H + 2);
+    const auto alpha = static_cast<uint8_t>(rng() % 4 == 0 ? 255 : rng() % 256);
+    const TARGBColor32 colour = rng() % 3 == 0 ? 0xFFABCDEF : static_cast<TARGBColor32>(rng());
+    const TRect r = rect();
+    const TRect s{coord(0, 3), coord(0, 2), coord(3, 7), coord(2, 5)};
+    const bool flag = rng() % 2;
+    const int32_t depth = rng() % 2 ? 255 : coord(-300, 300);
+    bool covers = false;
+    const int op = static_cast<int>(rng() % 11);
+    for (AbstractCanvas* c : {&real.GetCanvas(), &rec.canvas()}) {
+      switch (op) {
+        case 0: c->DrawSurface(src, x, y, alpha); covers = alpha == 255 && !src.GetTransparent(); break;
+        case 1: c->StretchDrawSurface(src, s, r, alpha); break;
+        case 2: c->AddDrawSurface(src, x, y, alpha); break;
+        case 3: c->StretchAddDrawSurface(src, s, r, alpha); break;
+        case 4: c->DrawSurfaceTinted(src, x, y, colour, flag); break;
+        case 5: c->StretchDrawSurfaceTinted(src, s, r, colour, flag); break;
+        case 6: c->Clear(colour, flag); covers = !flag; break;
+        case 7: c->FillRect(r, colour, flag); covers = !flag; break;
+        case 8: c->BlendFillRect(r, colour); break;
+        case 9: c->DrawLine(r.Left, r.Top, r.Right, r.Bottom, colour); break;
+        case 10:
+          c->DrawBevel(r, depth);
+          // An outline spans its rectangle only while all four sides are visible.
+          covers = (std::abs(depth) & 0xFF) == 255 && std::min(r.Left, r.Right) >= 0 &&
+                   std::min(r.Top, r.Bottom) >= 0 && std::max(r.Left, r.Right) < W &&
+                   std::max(r.Top, r.Bottom) < H;
+          break;
+      }
+    }
+    TRect changed{W, H, 0, 0};
+    for (int32_t py = 0; py < H; ++py) {
+      for (int32_t px = 0; px < W; ++px) {
+        if (real.pixels[py * W + px] == before[py * W + px]) continue;
+        changed = {std::min(changed.Left, px), std::min(changed.Top, py),
+                   std::max(changed.Right, px + 1), std::max(changed.Bottom, py + 1)};
+        const bool inside = std::any_of(rec.reports.begin(), rec.reports.end(), [&](const TRect& t) {
+          return px >= t.Left && px < t.Right && py >= t.Top && py < t.Bottom;
+        });
+        ASSERT_TRUE(inside) << "op " << op << " round " << round << " pixel " << px << "," << py;
+      }
+    }
+    if (!covers) continue;
+    ASSERT_LE(rec.reports.size(), 1u) << "op " << op;
+    const TRect reported = rec.reports.empty() ? TRect{} : rec.reports[0];
+    const TRect visible{std::max(reported.Left, 0), std::max(reported.Top, 0),
+                        std::min(reported.Right, W), std::min(reported.Bottom, H)};
+    if (visible.Right <= visible.Left || visible.Bottom <= visible.Top) {
+      EXPECT_GE(changed.Left, changed.Right) << "op " << op << " round " << round;
+    } else {
+      EXPECT_EQ(changed, visible) << "op " << op << " round " << round;
+    }
+  }
 }
 
 }  // namespace
