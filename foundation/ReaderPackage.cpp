@@ -34,7 +34,7 @@ std::string replaceAllGbk(std::string_view text, std::string_view from, std::str
 const std::string& programFolderKey() {
   thread_local std::filesystem::path source;
   thread_local std::string key;
-  if (key.empty() || source != ProgramFolder()) {
+  if (key.empty() || source.native() != ProgramFolder().native()) {
     source = ProgramFolder();
     std::string folder = Utf8ToGbk(source.string());
     key = GbkLowerAscii(replaceAllGbk(replaceAllGbk(folder, "\\\\", "\\"), "/", "\\"));
