@@ -12,6 +12,7 @@
 #include "graphics/Y_BmpOfPkg.h"
 #include "graphics/Y_Graphic.h"
 #include "graphics/Y_RLE.h"
+#include "graphics/fheReader.h"
 #include "graphics/Y_Stream.h"
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
@@ -82,6 +83,24 @@ class PixelsChangedGuard {
  private:
   TAbstractPixelsSurface& surface_;
 };
+
+// A block-coded picture into the surface; false when the content is not one or does not
+// decode. The decoder writes only when the surface took the header's size.
+bool loadFhe(IARGBColor32Surface& surface, const uint8_t* content, uint32_t size) {
+  TFheImageInfo info;
+  if (!FheReadHeader(content, content + size, &info) || !FheHeaderIsSane(info, size)) return false;
+  std::vector<uint8_t> work(info.WorkSize);
+  surface.SetSize(static_cast<int32_t>(info.Width), static_cast<int32_t>(info.Height));
+  TPixelsBuf buf;
+  surface.GetPixelsBuf(buf);
+  bool decoded = false;
+  if (buf.Width == static_cast<int32_t>(info.Width) && buf.Height == static_cast<int32_t>(info.Height)) {
+    const TFheTarget target{buf.Bits, buf.Width, buf.Height, buf.Pitch, 1};
+    decoded = FheDecode(content, content + size, target, work.data(), work.data() + work.size());
+  }
+  surface.PixelsChanged(buf);
+  return decoded;
+}
 
 }  // namespace
 
@@ -285,6 +304,9 @@ void LoadFhPicture(IARGBColor32Surface& surface, const std::string& fileName) {
   } else {
     stream = TGameFileReadStream::Create(diskPathOf(fileName));
   }
+  if (loadFhe(surface, stream->AddressAt(0), stream->GetSize())) return;
+  // Not a block-coded picture (whatever the name says): a tile picture, or the tile
+  // reader's exception.
   TRLEPixelsBuf picture;
   stream->SetPosition(0);
   picture.LoadFromStream(TGameReadStream::ReadProc, *stream);

@@ -10,6 +10,7 @@
 #include "graphics/Y_RLE_Base.h"
 #include "tests/support/BmpWriter.h"
 #include "tests/support/FhEncoder.h"
+#include "tests/support/FheEncoder.h"
 #include "tests/support/PackageWriter.h"
 #include "tests/support/PictureWriters.h"
 #include "tests/support/TempFolder.h"
@@ -278,6 +279,28 @@ TEST_F(PictureLoading, TilePicturesLoadIntoAnySurfaceWithoutTransparencyStep) {
     EXPECT_EQ(pixelsOf(*s), picture.Pixels);
     EXPECT_THROW(s->LoadFromFile("broken.fh", true), ExceptionLoadFromStream);
   }
+}
+
+TEST_F(PictureLoading, BlockCodedPicturesLoadWhateverTheirExtension) {
+  const std::vector<uint32_t> argb = {0xFF102030, 0x80405060, 0x00000000, 0xFFFFFFFF, 0xFF102030, 0x7F7F7F7F};
+  const std::string fhe = EncodeFhe(3, 2, argb);
+  write("a.fhe", fhe);
+  write("really_fhe.fh", fhe);  // the content decides
+  write("cut.fhe", fhe.substr(0, fhe.size() - 3));
+  TPixelsSurface plain;
+  TBmpSurface bmp;
+  for (TAbstractPixelsSurface* s : {static_cast<TAbstractPixelsSurface*>(&plain), static_cast<TAbstractPixelsSurface*>(&bmp)}) {
+    s->LoadFromFile("a.fhe", false);
+    EXPECT_EQ(pixelsOf(*s), argb);
+    s->LoadFromFile("really_fhe.fh", true);
+    EXPECT_EQ(pixelsOf(*s), argb);
+    EXPECT_THROW(s->LoadFromFile("cut.fhe", true), ExceptionLoadFromStream);
+  }
+  // A surface that cannot take the header's size is never written past its end.
+  TARGBColor32 small[2] = {7, 7};
+  TPixelsSurfaceRef view(TPixelsBuf{small, 8, 2, 1});
+  EXPECT_THROW(LoadFhPicture(view, "a.fhe"), ExceptionLoadFromStream);
+  EXPECT_EQ(small[0], 7u);
 }
 
 TEST_F(PictureLoading, PngExportRoundTripsAlpha) {
