@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -242,6 +243,15 @@ TRect intersect(const TRect& a, const TRect& b) {
   return r;
 }
 
+int32_t clampToInt32(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+// (x, y) extended by w x h, in 64 bits so that no coordinate overflows.
+TRect boxAt(int64_t x, int64_t y, int64_t w, int64_t h) {
+  return {clampToInt32(x), clampToInt32(y), clampToInt32(x + w), clampToInt32(y + h)};
+}
+
 }  // namespace
 
 void VConstPixelsCanvas::report(const TRect& rect) {
@@ -271,7 +281,7 @@ void VConstPixelsCanvas::TextOut(int32_t x, int32_t y, const std::string& text, 
   if (AlphaOf(colour) == 0) return;
   TSize size;
   TextExtent(text, size);
-  report({x, y, x + size.cx, y + size.cy});
+  report(boxAt(x, y, size.cx, size.cy));
 }
 
 void VConstPixelsCanvas::TextOutClipped(int32_t x, int32_t y, const TRect& clipRect,
@@ -279,7 +289,7 @@ void VConstPixelsCanvas::TextOutClipped(int32_t x, int32_t y, const TRect& clipR
   if (AlphaOf(colour) == 0) return;
   TSize size;
   TextExtent(text, size);
-  report(intersect({x, y, x + size.cx, y + size.cy}, clipRect));
+  report(intersect(boxAt(x, y, size.cx, size.cy), clipRect));
 }
 
 // Where the text layout puts the text: centred or right-aligned by the flags, always
@@ -290,18 +300,18 @@ void VConstPixelsCanvas::TextRect(const TRect& rect, uint32_t flags, const std::
   if (AlphaOf(colour) == 0) return;
   TSize size;
   TextExtent(text, size);
-  int32_t x = rect.Left;
+  int64_t x = rect.Left;
   if (flags & 1) {
-    x = rect.Left + (rect.Right - rect.Left - size.cx) / 2;
+    x = rect.Left + (int64_t{rect.Right} - rect.Left - size.cx) / 2;
   } else if (flags & 2) {
-    x = rect.Right - size.cx;
+    x = int64_t{rect.Right} - size.cx;
   }
-  const int32_t y = rect.Top + (rect.Bottom - rect.Top - size.cy) / 2;
-  report(intersect({x, y, x + size.cx, y + size.cy}, rect));
+  const int64_t y = rect.Top + (int64_t{rect.Bottom} - rect.Top - size.cy) / 2;
+  report(intersect(boxAt(x, y, size.cx, size.cy), rect));
 }
 
 void VConstPixelsCanvas::DrawSurface(AbstractSurface& src, int32_t x, int32_t y, uint8_t alpha) {
-  if (alpha > 0) report({x, y, x + src.GetWidth(), y + src.GetHeight()});
+  if (alpha > 0) report(boxAt(x, y, src.GetWidth(), src.GetHeight()));
 }
 
 void VConstPixelsCanvas::StretchDrawSurface(AbstractSurface&, const TRect&, const TRect& destRect,
@@ -320,7 +330,7 @@ void VConstPixelsCanvas::StretchAddDrawSurface(AbstractSurface& src, const TRect
 
 void VConstPixelsCanvas::DrawSurfaceTinted(AbstractSurface& src, int32_t x, int32_t y, TARGBColor32,
                                            bool) {
-  report({x, y, x + src.GetWidth(), y + src.GetHeight()});
+  report(boxAt(x, y, src.GetWidth(), src.GetHeight()));
 }
 
 void VConstPixelsCanvas::StretchDrawSurfaceTinted(AbstractSurface&, const TRect&,
@@ -335,14 +345,16 @@ void VConstPixelsCanvas::FillRect(const TRect& rect, TARGBColor32, bool) { repor
 void VConstPixelsCanvas::BlendFillRect(const TRect& rect, TARGBColor32) { report(rect); }
 
 void VConstPixelsCanvas::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TARGBColor32) {
-  report({std::min(x1, x2), std::min(y1, y2), std::max(x1, x2) + 1, std::max(y1, y2) + 1});
+  report(boxAt(std::min(x1, x2), std::min(y1, y2), int64_t{std::max(x1, x2)} - std::min(x1, x2) + 1,
+               int64_t{std::max(y1, y2)} - std::min(y1, y2) + 1));
 }
 
 // The bevel's corners are both drawn, so the frame covers one column and one row beyond
 // a half-open reading of rect.
 void VConstPixelsCanvas::DrawBevel(const TRect& rect, int32_t) {
-  report({std::min(rect.Left, rect.Right), std::min(rect.Top, rect.Bottom),
-          std::max(rect.Left, rect.Right) + 1, std::max(rect.Top, rect.Bottom) + 1});
+  const int32_t left = std::min(rect.Left, rect.Right), top = std::min(rect.Top, rect.Bottom);
+  report(boxAt(left, top, int64_t{std::max(rect.Left, rect.Right)} - left + 1,
+               int64_t{std::max(rect.Top, rect.Bottom)} - top + 1));
 }
 
 void VConstPixelsCanvas::GetPixelsBuf(TPixelsBuf& buf) {
@@ -359,9 +371,10 @@ void VConstPixelsCanvas::GetSubPixelsBuf(const TRect& rect, TPixelsBuf& buf) {
   if (canvas == nullptr) return;
   // The part of rect inside the view, in the source's pixels; the source clips to itself.
   const TRect& view = View.GetViewRect();
-  const TRect inSource = intersect({rect.Left + view.Left, rect.Top + view.Top,
-                                    rect.Right + view.Left, rect.Bottom + view.Top},
-                                   view);
+  const TRect inSource =
+      intersect({clampToInt32(int64_t{rect.Left} + view.Left), clampToInt32(int64_t{rect.Top} + view.Top),
+                 clampToInt32(int64_t{rect.Right} + view.Left), clampToInt32(int64_t{rect.Bottom} + view.Top)},
+                view);
   if (inSource == TRect{}) return;
   canvas->GetSubPixelsBuf(inSource, buf);
 }

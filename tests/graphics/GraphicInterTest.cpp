@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <algorithm>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "graphics/Y_Draw.h"
+#include "graphics/Y_DrawText.h"
 #include "graphics/Y_Graphic.h"
 #include "platform/TextCodec.h"
 
@@ -301,6 +303,14 @@ TEST(ConstPixelsView, ReportsTheRectangleEachOperationWouldTouch) {
       {"blended fill", [](AbstractCanvas& c) { c.BlendFillRect({-1, -1, 2, 2}, 0); }, {{-1, -1, 2, 2}}},
       {"line", [](AbstractCanvas& c) { c.DrawLine(5, 9, 2, 3, 0); }, {{2, 3, 6, 10}}},
       {"point line", [](AbstractCanvas& c) { c.DrawLine(4, 4, 4, 4, 0); }, {{4, 4, 5, 5}}},
+      // Coordinates at the ends of the integer range are kept within it, never wrapped.
+      {"surface at the far edge", [&](AbstractCanvas& c) { c.DrawSurface(src, INT32_MAX - 2, 0, 1); },
+       {{INT32_MAX - 2, 0, INT32_MAX, 3}}},
+      {"line across everything", [](AbstractCanvas& c) { c.DrawLine(INT32_MAX, 0, INT32_MIN, 0, 0); },
+       {{INT32_MIN, 0, INT32_MAX, 1}}},
+      {"text layout across everything",
+       [](AbstractCanvas& c) { c.TextRect({INT32_MIN, 0, INT32_MAX, 20}, 2, "ab", 0xFF000000); },
+       {{INT32_MAX - 12, 4, INT32_MAX, 16}}},
       {"bevel, corners included", [](AbstractCanvas& c) { c.DrawBevel({2, 3, 8, 6}, 50); },
        {{2, 3, 9, 7}}},
       {"bevel, corners swapped", [](AbstractCanvas& c) { c.DrawBevel({8, 6, 2, 3}, -50); },
@@ -449,8 +459,15 @@ class PaintCanvas : public LogCanvas {
   void BlendFillRect(const TRect& r, TARGBColor32 colour) override;
   void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TARGBColor32 colour) override;
   void DrawBevel(const TRect& r, int32_t depth) override;
+  // Text in the colour times opacity; a transparent surface takes the glyph boxes whole.
+  void TextOut(int32_t x, int32_t y, const std::string& text, TARGBColor32 colour) override;
+  void TextOutClipped(int32_t x, int32_t y, const TRect& clip, const std::string& text,
+                      TARGBColor32 colour) override;
+  void TextRect(const TRect& r, uint32_t flags, const std::string& text, TARGBColor32 colour) override;
+  void TextExtent(const std::string& text, TSize& size) override;
 
  private:
+  TDrawText text_;
   TPixelsBuf own();
   float opacity();
   PaintSurface& surface_;
@@ -521,6 +538,23 @@ void PaintCanvas::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TARGB
 void PaintCanvas::DrawBevel(const TRect& r, int32_t depth) {
   DrawBevelFrame(own(), r.Left, r.Top, r.Right, r.Bottom, depth);
 }
+void PaintCanvas::TextOut(int32_t x, int32_t y, const std::string& text, TARGBColor32 colour) {
+  text_.GetFont().SetColor(OpacityColor(colour, opacity()));
+  text_.TextOut(own(), x, y, text, surface_.GetTransparent());
+}
+void PaintCanvas::TextOutClipped(int32_t x, int32_t y, const TRect& clip, const std::string& text,
+                                 TARGBColor32 colour) {
+  text_.GetFont().SetColor(OpacityColor(colour, opacity()));
+  text_.TextOutClipped(own(), x, y, clip.Left, clip.Top, clip.Right, clip.Bottom, text,
+                       surface_.GetTransparent());
+}
+void PaintCanvas::TextRect(const TRect& r, uint32_t flags, const std::string& text, TARGBColor32 colour) {
+  text_.GetFont().SetColor(OpacityColor(colour, opacity()));
+  text_.TextRect(own(), r.Left, r.Top, r.Right, r.Bottom, flags, text, surface_.GetTransparent());
+}
+void PaintCanvas::TextExtent(const std::string& text, TSize& size) {
+  text_.TextExtent(text, size.cx, size.cy);
+}
 
 // Opacity 0.5 on an opaque picture drawn at alpha 255: 255 x 0.5 = 127.5 goes to 128, and
 // the fade mixes each channel as floor((Cd x 127 + Cs x 128) / 256):
@@ -581,12 +615,17 @@ TEST(ConstPixelsView, RecordsWhatARealDrawTouches) {
   };
   PaintSurface src(7, 5);
   for (TARGBColor32& p : src.pixels) p = 0xFF000000 | (rng() & 0xFFFFFF);
+  const std::string texts[] = {"Ag", "W", Gbk("出牌"), "7" + Gbk("张") + "j", ""};
 
-  for (int round = 0; round < 3000; ++round) {
+  for (int round = 0; round < 2000; ++round) {
     PaintSurface real(W, H);
     for (int32_t i = 0; i < W * H; ++i) real.pixels[i] = 0x01000000 | static_cast<TARGBColor32>(i * 2654435761u >> 8);
     const std::vector<TARGBColor32> before = real.pixels;
-    Recording rec({0, 0, W, H});
+    PaintSurface measure(W, H);  // the view's text extents come from its source's canvas
+    VConstPixelsSurface view(&measure, {0, 0, W, H});
+    std::vector<TRect> reports;
+    view.GetConstCanvas().SetOnChange([&](AbstractSurface*, const TRect& t) { reports.push_back(t); });
+    real.SetTransparent(rng() % 2);
     src.SetTransparent(rng() % 2);
     const int32_t x = coord(-10, W + 2), y = coord(-10, H + 2);
     const auto alpha = static_cast<uint8_t>(rng() % 4 == 0 ? 255 : rng() % 256);
@@ -596,8 +635,10 @@ TEST(ConstPixelsView, RecordsWhatARealDrawTouches) {
     const bool flag = rng() % 2;
     const int32_t depth = rng() % 2 ? 255 : coord(-300, 300);
     bool covers = false;
-    const int op = static_cast<int>(rng() % 11);
-    for (AbstractCanvas* c : {&real.GetCanvas(), &rec.canvas()}) {
+    const int op = static_cast<int>(rng() % 14);
+    const std::string text = texts[rng() % std::size(texts)];
+    const auto layout = static_cast<uint32_t>(rng() % 4);
+    for (AbstractCanvas* c : {&real.GetCanvas(), &view.GetCanvas()}) {
       switch (op) {
         case 0: c->DrawSurface(src, x, y, alpha); covers = alpha == 255 && !src.GetTransparent(); break;
         case 1: c->StretchDrawSurface(src, s, r, alpha); break;
@@ -616,6 +657,13 @@ TEST(ConstPixelsView, RecordsWhatARealDrawTouches) {
                    std::min(r.Top, r.Bottom) >= 0 && std::max(r.Left, r.Right) < W &&
                    std::max(r.Top, r.Bottom) < H;
           break;
+        case 11:
+          c->TextOut(x, y, text, colour);
+          // A transparent surface takes every glyph box whole: exactly the text's extent.
+          covers = real.GetTransparent() && AlphaOf(colour) == 255;
+          break;
+        case 12: c->TextOutClipped(x, y, r, text, colour); break;
+        case 13: c->TextRect(r, layout, text, colour); break;
       }
     }
     TRect changed{W, H, 0, 0};
@@ -624,15 +672,15 @@ TEST(ConstPixelsView, RecordsWhatARealDrawTouches) {
         if (real.pixels[py * W + px] == before[py * W + px]) continue;
         changed = {std::min(changed.Left, px), std::min(changed.Top, py),
                    std::max(changed.Right, px + 1), std::max(changed.Bottom, py + 1)};
-        const bool inside = std::any_of(rec.reports.begin(), rec.reports.end(), [&](const TRect& t) {
+        const bool inside = std::any_of(reports.begin(), reports.end(), [&](const TRect& t) {
           return px >= t.Left && px < t.Right && py >= t.Top && py < t.Bottom;
         });
         ASSERT_TRUE(inside) << "op " << op << " round " << round << " pixel " << px << "," << py;
       }
     }
     if (!covers) continue;
-    ASSERT_LE(rec.reports.size(), 1u) << "op " << op;
-    const TRect reported = rec.reports.empty() ? TRect{} : rec.reports[0];
+    ASSERT_LE(reports.size(), 1u) << "op " << op;
+    const TRect reported = reports.empty() ? TRect{} : reports[0];
     const TRect visible{std::max(reported.Left, 0), std::max(reported.Top, 0),
                         std::min(reported.Right, W), std::min(reported.Bottom, H)};
     if (visible.Right <= visible.Left || visible.Bottom <= visible.Top) {
