@@ -46,6 +46,7 @@ void pngWarning(png_structp, png_const_charp) {}
 void pngRead(png_structp png, png_bytep out, png_size_t count) {
   auto* c = static_cast<PngContext*>(png_get_io_ptr(png));
   if (count > c->size - c->position) png_error(png, "unexpected end of file");
+  if (count == 0) return;
   std::memcpy(out, c->data + c->position, count);
   c->position += count;
 }
@@ -256,6 +257,7 @@ struct GifSource {
 int gifRead(GifFileType* gif, GifByteType* out, int count) {
   auto* s = static_cast<GifSource*>(gif->UserData);
   const size_t n = std::min(static_cast<size_t>(std::max(count, 0)), s->size - s->position);
+  if (n == 0) return 0;  // an empty file has no data pointer at all
   std::memcpy(out, s->data + s->position, n);
   s->position += n;
   return static_cast<int>(n);

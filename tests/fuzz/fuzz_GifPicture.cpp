@@ -6,6 +6,7 @@
 
 #include "graphics/PictureCodecs.h"
 #include "tests/fuzz/FuzzSeeds.h"
+#include "tests/fuzz/PictureFuzz.h"
 #include "tests/support/PictureWriters.h"
 
 std::vector<std::string> FuzzSeeds() {
@@ -30,5 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (DecodeGif({data, size}, picture, error) &&
       picture.Pixels.size() != size_t(picture.Width) * size_t(picture.Height))
     __builtin_trap();
+  LoadPictureForFuzzing("in.gif", data, size);
   return 0;
 }

@@ -6,6 +6,7 @@
 
 #include "graphics/PictureCodecs.h"
 #include "tests/fuzz/FuzzSeeds.h"
+#include "tests/fuzz/PictureFuzz.h"
 #include "tests/support/PictureWriters.h"
 
 std::vector<std::string> FuzzSeeds() {
@@ -21,5 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (DecodeJpeg({data, size}, picture, error) &&
       picture.Pixels.size() != size_t(picture.Width) * size_t(picture.Height))
     __builtin_trap();
+  LoadPictureForFuzzing("in.jpg", data, size);
   return 0;
 }

@@ -135,6 +135,14 @@ TEST(PngDecoding, BrokenFilesFail) {
   }
 }
 
+TEST(PictureDecoding, EmptyInputWithoutDataFails) {
+  TDecodedPicture picture;
+  std::string error;
+  EXPECT_FALSE(DecodePng({}, picture, error));
+  EXPECT_FALSE(DecodeJpeg({}, picture, error));
+  EXPECT_FALSE(DecodeGif({}, picture, error));
+}
+
 TEST(PngEncoding, RoundTripsEveryChannelFromBottomUpRows) {
   const uint32_t pixels[] = {0x00000000, 0x80FF0000, 0xFF00FF00, 0x01020304, 0xFFFFFFFF, 0x7F000080};
   // Rows stored bottom-up: the top row is the second in memory.
