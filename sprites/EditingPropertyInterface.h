@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/PropertyInterface.h"
+#include "graphics/GraphicInter.h"
 
 class AbstractDisplayPropertyObject;
 
@@ -23,6 +24,8 @@ class IDisplayPropertyObject : public virtual IPropertyObject {
   virtual void SetDisplayWidth(int w) = 0;
   virtual int GetDisplayHeight() = 0;
   virtual void SetDisplayHeight(int h) = 0;
+  // The object's frame and its "name: class" label, as a design surface shows it.
+  virtual void DrawDesignFrame(AbstractSurface& surface) = 0;
   virtual bool GetDesignFlag2() = 0;
   virtual void SetDesignFlag2(bool b) = 0;
   virtual bool GetDesignFlag1() = 0;
@@ -62,6 +65,9 @@ class AbstractDisplayPropertyObject : public AbstractPropertyObject,
   void SetDisplayWidth(int) override {}
   int GetDisplayHeight() override { return 32; }
   void SetDisplayHeight(int) override {}
+  // A bevel of depth 50 round the display rectangle, the label twice at (left + 2, top + 2):
+  // bold in black, then normal in white.
+  void DrawDesignFrame(AbstractSurface& surface) override;
   bool GetDesignFlag2() override { return designFlag2_; }
   void SetDesignFlag2(bool b) override { designFlag2_ = b; }
   bool GetDesignFlag1() override { return designFlag1_; }

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/TextCodec.h"
+#include "sprites/graphicFactoryInter.h"
 
 namespace {
 
@@ -75,6 +76,33 @@ bool toBool(const std::string& text) {
 }
 
 const char* boolText(bool b) { return b ? "True" : "False"; }
+
+bool isEmptyRect(const TRect& r) { return r.Right <= r.Left || r.Bottom <= r.Top; }
+
+TRect intersectRect(const TRect& a, const TRect& b) {
+  TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
+          std::min(a.Bottom, b.Bottom)};
+  return isEmptyRect(r) ? TRect{} : r;
+}
+
+TRect uniteRect(const TRect& a, const TRect& b) {
+  return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+          std::max(a.Bottom, b.Bottom)};
+}
+
+// Puts a surface's opacity factor back however the paint ends.
+class OpacityRestore {
+ public:
+  explicit OpacityRestore(AbstractSurface& surface) : surface_(surface), saved_(surface.Opacity) {}
+  ~OpacityRestore() { surface_.Opacity = saved_; }
+  OpacityRestore(const OpacityRestore&) = delete;
+  OpacityRestore& operator=(const OpacityRestore&) = delete;
+  float Saved() const { return saved_; }
+
+ private:
+  AbstractSurface& surface_;
+  float saved_;
+};
 
 }  // namespace
 
@@ -175,6 +203,21 @@ AbstractSprite* VSpriteList::FindByName(const std::string& name) const {
     if (AbstractSprite* found = s->GetChildren().FindByName(name)) return found;
   }
   return nullptr;
+}
+
+void VSpriteList::PaintAll(AbstractSurface& surface, const TRegionQuery& regionQuery, int offsetX,
+                           int offsetY) {
+  for (int i = 0; i < Count(); ++i) {
+    items_[static_cast<size_t>(i)]->PaintTo(surface, regionQuery, offsetX, offsetY);
+  }
+}
+
+void VSpriteList::RecordAll(AbstractSurface& surface, const TSetCurrentId& setCurrentId) {
+  for (int i = 0; i < Count(); ++i) {
+    AbstractSprite* s = items_[static_cast<size_t>(i)].get();
+    if (setCurrentId) setCurrentId(s->GetPaintId());
+    s->RecordPaint(surface, setCurrentId);
+  }
 }
 
 void VSpriteList::UpdateAll(int ms) {
@@ -535,6 +578,80 @@ void AbstractSprite::TickTree(int ms) {
   children_.UpdateAll(ms);
 }
 
+// ---- Painting -------------------------------------------------------------------------
+
+void AbstractSprite::countOverlaps(const TRegionQuery& regionQuery, int offsetX, int offsetY,
+                                   const TRect& clip, TRect& u, int& count) {
+  TRect r;
+  if (regionQuery(paintId_, r)) {
+    r = intersectRect({r.Left - offsetX, r.Top - offsetY, r.Right - offsetX, r.Bottom - offsetY},
+                      clip);
+    if (!isEmptyRect(r)) {
+      if (count == 0) {
+        u = r;
+        count = 1;
+      } else {
+        if (!isEmptyRect(intersectRect(r, u))) ++count;
+        u = uniteRect(u, r);
+      }
+    }
+  }
+  for (int i = 0; i < children_.Count(); ++i) {
+    children_.GetItem(i)->countOverlaps(regionQuery, offsetX, offsetY, clip, u, count);
+  }
+}
+
+void AbstractSprite::PaintTo(AbstractSurface& surface, const TRegionQuery& regionQuery,
+                             int offsetX, int offsetY) {
+  if (!visible_ || alpha_ <= 0.0f) return;
+  OpacityRestore restore(surface);
+  std::unique_ptr<AbstractSurface> background;
+  TRect u;
+  if (alpha_ < 1.0f && !surface.IsConstant()) {
+    const TRect clip{0, 0, surface.GetWidth(), surface.GetHeight()};
+    int count = 0;
+    if (regionQuery) {
+      countOverlaps(regionQuery, offsetX, offsetY, clip, u, count);
+    } else {
+      u = clip;
+      count = children_.Count() + 1;
+    }
+    if (count == 0) return;  // nothing of the subtree lies on the surface
+    if (count == 1) {
+      // No two parts overlap: each is drawn once, straight at the combined opacity.
+      surface.Opacity = restore.Saved() * alpha_;
+    } else {
+      // Overlapping parts must not show through each other: paint them opaque, then mix
+      // the saved background back over the whole union once.
+      surface.Opacity = 1.0f;
+      u = intersectRect(u, clip);
+      if (!isEmptyRect(u)) {
+        background = GraphicFactory().CreateSurface();
+        background->SetTransparent(false);
+        background->SetWidth(u.Right - u.Left);
+        background->SetHeight(u.Bottom - u.Top);
+        const bool transparent = surface.GetTransparent();
+        surface.SetTransparent(false);
+        background->GetCanvas().DrawSurface(surface, -u.Left, -u.Top, 255);
+        surface.SetTransparent(transparent);
+      }
+    }
+  }
+  Paint(surface);
+  children_.PaintAll(surface, regionQuery, offsetX, offsetY);
+  surface.Opacity = restore.Saved();
+  if (background) {
+    const auto a = static_cast<uint8_t>(std::lrint((1.0f - alpha_) * 255.0f));
+    surface.GetCanvas().DrawSurface(*background, u.Left, u.Top, a);
+  }
+}
+
+void AbstractSprite::RecordPaint(AbstractSurface& surface, const TSetCurrentId& setCurrentId) {
+  if (!visible_ || alpha_ <= 0.0f) return;
+  Paint(surface);
+  children_.RecordAll(surface, setCurrentId);
+}
+
 // ---- Property face ---------------------------------------------------------------------
 
 int AbstractSprite::GetPropCount() {
@@ -627,6 +744,19 @@ bool AbstractSprite::CheckPropValue(const std::string& propName, std::string& va
     return true;
   }
   return AbstractDisplayPropertyObject::CheckPropValue(propName, value);
+}
+
+void AbstractSprite::DrawDesignFrame(AbstractSurface& surface) {
+  AbstractCanvas& canvas = surface.GetCanvas();
+  constexpr TARGBColor32 frameColour = MakeARGBColor32(70, 20, 250, 75);
+  const TRect r = GetAbsoluteRect();
+  canvas.FillRect(r, frameColour, true);
+  Paint(surface);
+  DrawFrame(canvas, r, frameColour);
+  const std::string label = GetName() + ": AbstractSprite";
+  TSize size;
+  canvas.TextExtent(label, size);
+  canvas.TextOut(r.Left + (r.Right - r.Left - size.cx) / 2, r.Bottom, label, WhiteColor32);
 }
 
 AbstractSprite* AbstractSprite::childOf(IDisplayPropertyObject* child) {
@@ -752,6 +882,29 @@ void VSpriteEngine::Tick(uint32_t ms) {
                     : static_cast<int>(whole);
   GetSprites().FreeDead();
   GetSprites().UpdateAll(n);
+}
+
+void VSpriteEngine::Paint(AbstractSurface* surface, const TRect& rect,
+                          const TRegionQuery& regionQuery) {
+  if (!surface || isEmptyRect(rect)) return;
+  TSpriteDispatchGuard guard;
+  std::unique_ptr<AbstractSurface> sub = GraphicFactory().CreateSubSurface(*surface, rect);
+  // Absolute positions then land inside the sub-surface; the root is never painted, so it
+  // moves without a paint id or a move event.
+  struct RootPlace {
+    AbstractSprite& root;
+    ~RootPlace() { root.x_ = root.y_ = 0; }
+  } place{*root_};
+  root_->x_ = -rect.Left;
+  root_->y_ = -rect.Top;
+  GetSprites().PaintAll(*sub, regionQuery, rect.Left, rect.Top);
+}
+
+void VSpriteEngine::RecordPaint(AbstractSurface* surface, const TRect& rect,
+                                const TSetCurrentId& setCurrentId) {
+  if (!surface || isEmptyRect(rect)) return;
+  TSpriteDispatchGuard guard;
+  GetSprites().RecordAll(*surface, setCurrentId);
 }
 
 void VSpriteEngine::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {

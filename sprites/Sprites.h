@@ -17,22 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "graphics/GraphicInter.h"
 #include "sprites/EditingPropertyInterface.h"
 #include "sprites/ShortCutEngine.h"
 #include "sprites/TabFocusEngine.h"
 
-class AbstractSurface;
 class AbstractSprite;
 class AbstractAnimation;
 class VSpriteEngine;
-
-struct TRect {
-  int32_t Left = 0;
-  int32_t Top = 0;
-  int32_t Right = 0;
-  int32_t Bottom = 0;
-  bool operator==(const TRect&) const = default;
-};
 
 struct TPoint {
   int32_t X = 0;
@@ -48,6 +40,12 @@ constexpr TMouseButtons MouseButtonBit(TMouseButton b) {
 
 using TCursor = int16_t;
 using TPaintId = uint32_t;
+
+// The rectangle, in screen coordinates, that the sprite with the paint id covered in the
+// current frame; false when it covered nothing.
+using TRegionQuery = std::function<bool(TPaintId id, TRect& rect)>;
+// Told the paint id of the sprite whose drawing the recording canvas reports next.
+using TSetCurrentId = std::function<void(TPaintId id)>;
 
 // Raised by the tree's own checks, with the message text the tree has always given.
 class ESpriteError : public std::runtime_error {
@@ -91,6 +89,9 @@ class VSpriteList {
   // Depth first, pre-order, exact name; null for an empty name.
   AbstractSprite* FindByName(const std::string& name) const;
 
+  void PaintAll(AbstractSurface& surface, const TRegionQuery& regionQuery, int offsetX,
+                int offsetY);
+  void RecordAll(AbstractSurface& surface, const TSetCurrentId& setCurrentId);
   void UpdateAll(int ms);
   void FreeDead();
   AbstractSprite* MouseDownTopmost(TMouseButton button, TShiftState shift, int x, int y);
@@ -224,6 +225,12 @@ class AbstractSprite : public AbstractDisplayPropertyObject {
   int AnimationCount() const { return static_cast<int>(animations_.size()); }
   AbstractAnimation* GetAnimation(int i) const { return animations_.at(static_cast<size_t>(i)).get(); }
 
+  // Paints the sprite and its subtree through the surface's opacity factor; (offsetX,
+  // offsetY) is the screen position of the surface's top-left corner. The region query may
+  // be empty.
+  void PaintTo(AbstractSurface& surface, const TRegionQuery& regionQuery, int offsetX, int offsetY);
+  // The recording pass: painting onto a recording view only reports what each id touches.
+  void RecordPaint(AbstractSurface& surface, const TSetCurrentId& setCurrentId);
   // Animations, Update, then the children, each over the count taken at the start.
   void TickTree(int ms);
 
@@ -256,6 +263,9 @@ class AbstractSprite : public AbstractDisplayPropertyObject {
   void SetDisplayWidth(int w) override { SetWidth(w); }
   int GetDisplayHeight() override { return height_; }
   void SetDisplayHeight(int h) override { SetHeight(h); }
+  // The absolute rectangle filled and outlined in a translucent blue, the sprite painted in
+  // it and "name: AbstractSprite" centred below it.
+  void DrawDesignFrame(AbstractSurface& surface) override;
   bool CanHaveChildren() override { return true; }
   IDisplayPropertyObject* GetParentObject() override { return parent_; }
   int GetChildCount() override { return children_.Count(); }
@@ -274,6 +284,9 @@ class AbstractSprite : public AbstractDisplayPropertyObject {
   void forwardFocusNotice(AbstractSprite* sender);
   void clearOwnerLinks();
   void resizeTo(int w, int h);
+  // Counts the parts of the subtree that overlap inside clip and unites them into u.
+  void countOverlaps(const TRegionQuery& regionQuery, int offsetX, int offsetY, const TRect& clip,
+                     TRect& u, int& count);
   // Sends the free notices of the subtree now; the memory goes later.
   void retire();
   bool isAncestorOf(const AbstractSprite* s) const;
@@ -377,6 +390,10 @@ class VSpriteEngine {
   VTabFocusEngine& TabFocus() { return tabFocus_; }
 
   void Tick(uint32_t ms);
+  // The two passes the host runs each frame; nothing happens without a surface or for an
+  // empty rectangle.
+  void Paint(AbstractSurface* surface, const TRect& rect, const TRegionQuery& regionQuery);
+  void RecordPaint(AbstractSurface* surface, const TRect& rect, const TSetCurrentId& setCurrentId);
 
   // X and Y in the host's client pixels.
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y);

@@ -1,0 +1,23 @@
+#pragma once
+// How surfaces, rectangle views and sub-surfaces are made. One factory serves the whole
+// program; every other unit reaches new surfaces only through GraphicFactory().
+
+#include <memory>
+
+#include "graphics/GraphicInter.h"
+
+class AbstractGraphicFactory {
+ public:
+  virtual ~AbstractGraphicFactory() = default;
+
+  // A new, empty editable surface.
+  virtual std::unique_ptr<AbstractSurface> CreateSurface() = 0;
+  // An editable surface over surface's own memory limited to rect (clipped; 0 x 0 when
+  // wholly outside), with surface's transparent flag: drawing on it draws on surface. It
+  // must not outlive surface.
+  virtual std::unique_ptr<AbstractSurface> CreateSubSurface(AbstractSurface& surface,
+                                                            const TRect& rect) = 0;
+};
+
+// The one factory, made on first use.
+AbstractGraphicFactory& GraphicFactory();
