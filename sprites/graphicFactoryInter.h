@@ -12,6 +12,9 @@ class AbstractGraphicFactory {
 
   // A new, empty editable surface.
   virtual std::unique_ptr<AbstractSurface> CreateSurface() = 0;
+  // A read-only view of rect of source, which must outlive it.
+  virtual std::unique_ptr<AbstractSurface> CreateConstView(AbstractSurface& source,
+                                                           const TRect& rect);
   // An editable surface over surface's own memory limited to rect (clipped; 0 x 0 when
   // wholly outside), with surface's transparent flag: drawing on it draws on surface. It
   // must not outlive surface.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 
 #include "sprites/Sprites.h"
 #include "sprites/y_Impl.h"
@@ -193,6 +194,47 @@ TEST_F(SpritePaintTest, TheRecordingPassNamesEachPaintedSpriteBeforeItDraws) {
   // Every top-level sprite is named; the subtree of one that paints nothing is skipped.
   EXPECT_EQ(ids, (std::vector<TPaintId>{a->GetPaintId(), a1->GetPaintId(), hidden->GetPaintId(),
                                         clear->GetPaintId()}));
+}
+
+TEST_F(SpritePaintTest, TheRecordingViewTellsThePaintWhatToCopy) {
+  // Record what each id covers through a recording view of the screen, then paint with
+  // that as the region query: the translucent subtree is mixed back over its union only.
+  auto* parent = engine.AddSprite(Fill(Red, 100, 100, 100, 100));
+  parent->AddChild(Fill(Green, 10, 10, 20, 20));
+  parent->SetAlpha(0.5f);
+  std::unique_ptr<AbstractSurface> view = GraphicFactory().CreateConstView(screen, {0, 0, 1024, 768});
+  ASSERT_TRUE(view->IsConstant());
+  std::map<TPaintId, TRect> covered;
+  TPaintId current = 0;
+  static_cast<VConstPixelsSurface&>(*view).GetConstCanvas().SetOnChange(
+      [&](AbstractSurface*, const TRect& r) { covered[current] = r; });
+  engine.RecordPaint(view.get(), {0, 0, 1024, 768}, [&](TPaintId id) { current = id; });
+  ASSERT_EQ(covered.size(), 2u);
+  EXPECT_EQ(covered[parent->GetPaintId()], (TRect{100, 100, 200, 200}));
+
+  paintAll([&](TPaintId id, TRect& r) {
+    auto it = covered.find(id);
+    if (it == covered.end()) return false;
+    r = it->second;
+    return true;
+  });
+  EXPECT_TRUE(Mixed(at(115, 115), Green, Blue, 0.5));
+  EXPECT_EQ(at(99, 99), Blue);  // outside the union the screen is untouched
+  EXPECT_EQ(at(250, 250), Blue);
+}
+
+TEST_F(SpritePaintTest, OnARectangleViewTheOpacityCopyIsSkipped) {
+  auto* parent = engine.AddSprite(Fill(Red, 0, 0, 10, 10));
+  parent->AddChild(Fill(Green, 0, 0, 5, 5));
+  parent->SetAlpha(0.5f);
+  std::unique_ptr<AbstractSurface> view = GraphicFactory().CreateConstView(screen, {0, 0, 1024, 768});
+  std::vector<TRect> reports;
+  static_cast<VConstPixelsSurface&>(*view).GetConstCanvas().SetOnChange(
+      [&](AbstractSurface*, const TRect& r) { reports.push_back(r); });
+  parent->PaintTo(*view, {}, 0, 0);
+  // Only the two fills: no background copy drawn back over the view.
+  EXPECT_EQ(reports, (std::vector<TRect>{{0, 0, 10, 10}, {0, 0, 5, 5}}));
+  EXPECT_EQ(at(2, 2), Blue);
 }
 
 }  // namespace

@@ -1,0 +1,6 @@
+#include "sprites/graphicFactoryInter.h"
+
+std::unique_ptr<AbstractSurface> AbstractGraphicFactory::CreateConstView(AbstractSurface& source,
+                                                                         const TRect& rect) {
+  return std::make_unique<VConstPixelsSurface>(&source, rect);
+}
