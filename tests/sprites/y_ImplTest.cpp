@@ -105,6 +105,48 @@ TEST_F(VYSurfaceLoad, TheClientsOwnCodedPictureStandsInForThePng) {
   EXPECT_EQ(first(s), 0xFF00FF00u);
 }
 
+TEST(VYSurface, TurnsAssignAndSaveKeepThePixels) {
+  VYSurface s;
+  s.SetWidth(2);
+  s.SetHeight(1);
+  s.SetTransparent(true);
+  s.SetName("pic");
+  TPixelsBuf buf;
+  s.GetCanvas().GetPixelsBuf(buf);
+  PixelsBufSetPixel(buf, 0, 0, 0xFF111111);
+  PixelsBufSetPixel(buf, 1, 0, 0x80222222);
+
+  VYSurface turned;
+  s.GetCanvas().RotateCW(turned);
+  ASSERT_EQ(turned.GetWidth(), 1);
+  ASSERT_EQ(turned.GetHeight(), 2);
+  TPixelsBuf t;
+  turned.GetCanvas().GetPixelsBuf(t);
+  EXPECT_EQ(PixelsBufGetPixel(t, 0, 0), 0xFF111111u);  // the left pixel goes to the top
+  EXPECT_EQ(PixelsBufGetPixel(t, 0, 1), 0x80222222u);
+  s.GetCanvas().Rotate180(turned);
+  turned.GetCanvas().GetPixelsBuf(t);
+  EXPECT_EQ(turned.GetWidth(), 2);
+  EXPECT_EQ(PixelsBufGetPixel(t, 0, 0), 0x80222222u);
+
+  VYSurface copy;
+  copy.Assign(s);
+  EXPECT_EQ(copy.GetName(), "pic");
+  EXPECT_TRUE(copy.GetTransparent());
+  EXPECT_TRUE(copy.IsOpaqueAt(1, 0, 0x7F));
+  EXPECT_FALSE(copy.IsOpaqueAt(1, 0, 0x80));
+
+  TTempFolder folder;
+  const std::string file = (folder.Path() / "out.png").string();
+  s.SaveToFile(file);
+  VYSurface back;
+  back.SetTransparent(true);
+  back.LoadFromFile(file, 1, 1);
+  ASSERT_EQ(back.GetWidth(), 2);
+  EXPECT_TRUE(back.IsOpaqueAt(0, 0, 0xFE));
+  EXPECT_FALSE(back.IsOpaqueAt(1, 0, 0x80));
+}
+
 // ---- Design frames --------------------------------------------------------------------
 
 class DesignFrameTest : public ::testing::Test {
