@@ -175,6 +175,20 @@ TEST(GlyphCache, RepeatsAreRasterisedOnceAndLongTextsInBatches) {
   EXPECT_EQ(cache.Rasterizer().RenderCount(), 3u);
 }
 
+TEST(GlyphCache, BatchesWiderThanTheExtentsReachGoPerCharacter) {
+  // 20 Han characters at 60 pt (80 px) measure 1600 px: extents stop at 1000 px.
+  TDrawTextCache cache(0);
+  const TCharKey key = keyOf("宋体", 60);
+  std::u16string twenty;
+  for (char16_t c = u'丁'; twenty.size() < 20; ++c) twenty.push_back(c);
+  cache.RasterizeText(key, twenty);
+  EXPECT_EQ(cache.Count(), 20u);
+  EXPECT_EQ(cache.Rasterizer().RenderCount(), 21u) << "the batch, then each character";
+  EXPECT_EQ(cache.Rasterizer().Strip().Width, 80);
+  TDrawTextCache single(0);
+  EXPECT_EQ(cache.Lookup(key, twenty[7], 0).Bits, single.Lookup(key, twenty[7], 0).Bits);
+}
+
 TEST(GlyphCache, DoubleByteGlyphsKeepEvenWidths) {
   // Latin letters with tones are double-byte in GBK; at some sizes their advance is odd.
   const std::u16string chars = u"àéīòǔüê";
