@@ -1,0 +1,126 @@
+#pragma once
+// A player's pet at the table: the server's pet record, what the pet panel shows of it, and
+// the two interfaces through which the table document and the table screen talk about pets.
+// Each seat's player creates its pet on first use and owns it; the table state keeps two pet
+// values that every pet reads through pointers (borrowed, never owned).
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "foundation/unitInter.h"
+
+inline constexpr uint8_t kPetStateEgg = 0;
+inline constexpr uint8_t kPetStateHappy = 1;
+inline constexpr uint8_t kPetStateNormal = 2;
+inline constexpr uint8_t kPetStateHungry = 3;
+inline constexpr uint8_t kPetStateInDanger = 4;
+inline constexpr uint8_t kPetStateNone = 5;  // a pet created without a record
+
+// The server's pet record, copied whole into a pet.
+struct TtagPetInfo {
+  std::string OwnerName;
+  std::string PetName;
+  std::string Kind;            // the pet's picture and sound folder (a name from outside)
+  uint8_t State = kPetStateEgg;
+  int32_t Experience = 0;
+  int32_t ExperienceMax = 0;   // experience of a full bar
+  int32_t Grade = 0;
+  double Scale = 0;            // the pet's zoom, through PetScaleFactor
+};
+
+// One pet property as the pet information panel shows it.
+struct TPetPropertyInfo {
+  bool Allowed = false;
+  std::string CurrentText;
+  std::string NextText;
+  int32_t Value = 0;
+  int32_t MaxValue = 0;
+  int32_t RequiredGrade = 0;
+};
+using TPetPropertyInfos = std::array<TPetPropertyInfo, 3>;
+
+// X * 0.45 + 0.55, in extended precision, so the zoom has the digits the pictures were made for.
+double PetScaleFactor(double X);
+
+class TPet : public VObject {
+ public:
+  // A copy of Info and the table's two pet values (either may be null: it then reads 0).
+  TPet(const TtagPetInfo& Info, const int32_t* TableValue32, const int64_t* TableValue64);
+  // Empty owner and pet names and state 5: how a player makes its pet on first use.
+  static std::unique_ptr<TPet> CreateEmpty(const int32_t* TableValue32, const int64_t* TableValue64);
+
+  const TtagPetInfo& GetInfo() const { return info_; }
+  void SetInfo(const TtagPetInfo& Info) { info_ = Info; }
+
+  void GetOwner(std::string& Name) const { Name = info_.OwnerName; }
+  void SetOwner(std::string_view Name) { info_.OwnerName = Name; }
+  void GetPetName(std::string& Name) const { Name = info_.PetName; }
+  uint8_t GetState() const { return info_.State; }
+  // Experience, full bar and grade, in this order.
+  void GetInfoValues(std::array<int32_t, 3>& Values) const;
+
+  // The feed flag: the pet panel enables its feed button by it.
+  void SetFlag(uint8_t Flag) { feedFlag_ = Flag; }
+  uint8_t GetFlag() const { return feedFlag_; }
+
+  void SetProperties(const TPetPropertyInfos& Properties) { properties_ = Properties; }
+  const TPetPropertyInfos& GetProperties() const { return properties_; }
+
+  // The property points left.
+  void SetValue(int32_t Value) { value_ = Value; }
+  int32_t GetValue() const { return value_; }
+
+  // The pet's own 64-bit value: the money it carries.
+  int64_t GetValue64() const { return ownValue64_; }
+  void SetValue64(int64_t Value) { ownValue64_ = Value; }
+
+  // The table's pet values, as they are now.
+  int64_t GetOwnerValue64() const { return tableValue64_ ? *tableValue64_ : 0; }
+  int32_t GetOwnerValue32() const { return tableValue32_ ? *tableValue32_ : 0; }
+
+ private:
+  TtagPetInfo info_;
+  uint8_t feedFlag_ = 0;
+  TPetPropertyInfos properties_;
+  int32_t value_ = 0;
+  const int64_t* tableValue64_;
+  const int32_t* tableValue32_;
+  int64_t ownValue64_ = 0;
+};
+
+class IPetEventListener;
+
+// What the table screen shows of pets; Seat is an absolute seat index, and the animations
+// play only for a seat whose pet the table shows.
+class IPetView {
+ public:
+  virtual void SetEventListener(IPetEventListener* Listener) = 0;
+  virtual void ShowPet(int32_t Seat) = 0;
+  // Only for the local player's seat while the local user is seated.
+  virtual void RefreshPetPanel(int32_t Seat) = 0;
+  virtual void PetHungry(int32_t Seat) = 0;
+  virtual void PetGreet(int32_t Seat) = 0;
+  virtual void PetDie(int32_t Seat) = 0;
+  virtual void PetEat(int32_t Seat, int32_t Value1, int32_t Value2, int32_t Value3) = 0;
+  virtual void PetUpgrade(int32_t Seat, int32_t Value, double Scale1, double Scale2,
+                          const TtagPetInfo& NewInfo, const TtagPetInfo& OldInfo) = 0;
+  virtual void PetSpitMoney(int32_t Seat, int32_t Value1, int32_t Value2, int32_t Value3) = 0;
+
+ protected:
+  ~IPetView() = default;
+};
+
+// What the user does with a pet, and the end of a pet event (implemented by the table document).
+class IPetEventListener {
+ public:
+  virtual void PetFeed(const std::string& Name) = 0;
+  virtual void PetPropertyAdd(const std::string& OwnerName, const std::string& PetName, int32_t Index) = 0;
+  // The view hands back a finished pet event; the listener takes it and frees it.
+  virtual void PetEventDone(std::unique_ptr<TPet> Pet) = 0;
+
+ protected:
+  ~IPetEventListener() = default;
+};
