@@ -23,6 +23,10 @@ inline constexpr uint8_t kSuitClubs = 2;
 inline constexpr uint8_t kSuitHearts = 3;
 inline constexpr uint8_t kSuitSpades = 4;
 
+// A value that names a card of the deck or the face-down card (0-54): card numbers from
+// outside are checked with it where they enter.
+constexpr bool IsCardNo(int32_t Value) { return Value >= kNoCard && Value <= kBigJoker; }
+
 // 0-4; 1-13 are clubs (2), 14-26 diamonds (1), 27-39 hearts (3), 40-52 spades (4).
 uint8_t CardSuitOf(TCardNo Card);
 // 1-13 for a suited card; every other value is returned unchanged.

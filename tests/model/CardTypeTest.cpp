@@ -58,6 +58,14 @@ TEST(CardType, PictureFrameOfEveryCard) {
   }
 }
 
+TEST(CardType, DeckValuesFromOutside) {
+  struct Case { int value; bool card; };
+  for (const Case& c : {Case{0, true}, Case{1, true}, Case{54, true}, Case{55, false}, Case{-1, false},
+                        Case{255, false}, Case{256 + 5, false}}) {
+    EXPECT_EQ(IsCardNo(c.value), c.card) << c.value;
+  }
+}
+
 TEST(CardType, IntegerConversionsKeepTheByte) {
   EXPECT_EQ(CardNoToInt(54), 54);
   EXPECT_EQ(IntToCardNo(33), 33);
