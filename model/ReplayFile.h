@@ -5,7 +5,7 @@
 // name. Every operation takes the file's lock, scans it, works on its bytes and, when they
 // changed, replaces the file through a temporary file; no handle stays open in between.
 // A damaged tail (a bad digest, a short header, a body past the end) is cut off by the
-// next scan that writes; the records before it stay.
+// next scan, the reader's included; the records before it stay.
 
 #include <array>
 #include <cstddef>
