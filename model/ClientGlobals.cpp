@@ -12,28 +12,13 @@
 #include "platform/Clipboard.h"
 #include "platform/Paths.h"
 #include "platform/Tick.h"
+#include "protocol/ProtocolData.h"
 
 namespace {
 
 uint8_t gameStartedFlag = 0;
 int32_t reenterCount = 0;
 const TtagMainServerData savedMainServerData;
-
-// Lines break at CR LF, CR or LF; a break at the very end adds no empty line.
-std::vector<std::string> splitLines(std::string_view text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) {
-      lines.emplace_back(text.substr(start));
-      break;
-    }
-    lines.emplace_back(text.substr(start, end - start));
-    start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
-  }
-  return lines;
-}
 
 std::string joinLines(const std::vector<std::string>& lines) {
   std::string text;
@@ -76,7 +61,7 @@ std::string decimal(T value) {
 std::vector<std::string> currentCaptionList(uint32_t nowTick) {
   std::optional<std::string> text = GetClipboardText();
   if (!text) return {};
-  std::vector<std::string> lines = splitLines(*text);
+  std::vector<std::string> lines = SplitTextLines(*text);
   if (lines.empty() || lineName(lines[0]) != kCaptionListName) return {};
   const int64_t started = parseDecimal<int64_t>(lineValue(lines[0]));
   // now - started < lifetime + 1, written so that no started value can overflow it; a list
