@@ -13,11 +13,10 @@
 #include "foundation/LocalCfg.h"
 #include "net/DebugLog.h"
 #include "net/GameMessageFormat.h"
-#include "platform/LocalTime.h"
 #include "platform/MessageLoop.h"
 #include "platform/Tick.h"
 #include "tests/support/FileFixtures.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/LogFolder.h"
 
 namespace {
 
@@ -40,18 +39,12 @@ class Dispatch : public ::testing::Test {
  protected:
   void SetUp() override {
     DispatchMessages();  // nothing left over from another test
-    savedFolder_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir.Path());  // both logs live in the current folder
-    SetLocalTimeSource([] { return LocalDateTime{2026, 12, 19, 3, 4, 5}; });
     SetDebugLogPrefix("t");
     fresh();
   }
   void TearDown() override {
     d.reset();
     DispatchMessages();
-    LocalCfg = TLocalCfg{};
-    SetLocalTimeSource(nullptr);
-    std::filesystem::current_path(savedFolder_);
   }
 
   // A new dispatcher with one name of each registration class, empty logs: each case of
@@ -62,8 +55,8 @@ class Dispatch : public ::testing::Test {
     handled.clear();
     onHandled = nullptr;
     LocalCfg = TLocalCfg{};
-    std::filesystem::remove(dir.Path() / "cError.log");
-    std::filesystem::remove(dir.Path() / "t__c2026_12_19.log");
+    logs.ClearErrorLog();
+    std::filesystem::remove(logs.Path() / "t__c2026_12_19.log");
     d = std::make_unique<TDispatcher>();
     for (char kind : std::string("PGSTB")) {
       std::string name = nameOf(kind);
@@ -98,11 +91,10 @@ class Dispatch : public ::testing::Test {
     out.swap(handled);
     return out;
   }
-  std::string errorLog() const { return ReadFileBytes(dir.Path() / "cError.log"); }
-  std::string debugLog() const { return ReadFileBytes(dir.Path() / "t__c2026_12_19.log"); }
+  std::string errorLog() const { return logs.ErrorLog(); }
+  std::string debugLog() const { return ReadFileBytes(logs.Path() / "t__c2026_12_19.log"); }
 
-  TTempFolder dir;
-  std::filesystem::path savedFolder_;
+  TLogFolder logs;
   std::unique_ptr<TDispatcher> d;
   std::vector<std::string> handled;
   std::function<void()> onHandled;
@@ -203,7 +195,7 @@ TEST_F(Dispatch, AnUnlockAtZeroIsLoggedAndIgnored) {
 TEST_F(Dispatch, LockChangesGoToTheDebugLogOnlyWhenItIsOn) {
   d->Lock();
   d->Unlock();
-  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "t__c2026_12_19.log"));
+  EXPECT_FALSE(std::filesystem::exists(logs.Path() / "t__c2026_12_19.log"));
 
   LocalCfg.IsWriteDebugLog = true;
   d->Lock();

@@ -1,21 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "foundation/LocalCfg.h"
 #include "net/GameMessageFormat.h"
-#include "platform/LocalTime.h"
 #include "platform/MessageLoop.h"
 #include "protocol/BusinessHelperInterface.h"
 #include "protocol/MatchProto.h"
 #include "protocol/ProtoDataContain.h"
-#include "tests/support/FileFixtures.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/LogFolder.h"
 
 namespace {
 
@@ -106,18 +102,12 @@ class Business : public ::testing::Test {
  protected:
   void SetUp() override {
     DispatchMessages();
-    savedFolder_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir.Path());
-    SetLocalTimeSource([] { return LocalDateTime{2026, 12, 19, 3, 4, 5}; });
-    LocalCfg = TLocalCfg{};
     GetProtoDataContain().Clear();
   }
   void TearDown() override {
     disposer.reset();
     DispatchMessages();
     GetProtoDataContain().Clear();
-    SetLocalTimeSource(nullptr);
-    std::filesystem::current_path(savedFolder_);
   }
   void create(IBusinessHandlerInterface* h) {
     disposer = CreateDisposer<TBusinessDisposeDoc>(dispatcher, GetMatchBusinessNames, h);
@@ -126,10 +116,9 @@ class Business : public ::testing::Test {
     dispatcher.AddMessage("0000" + BuildGameMessage(name, fields));
     DispatchMessages();
   }
-  std::string errorLog() const { return ReadFileBytes(dir.Path() / "cError.log"); }
+  std::string errorLog() const { return logs.ErrorLog(); }
 
-  TTempFolder dir;
-  std::filesystem::path savedFolder_;
+  TLogFolder logs;
   TDispatcher dispatcher;
   Handler handler;
   std::unique_ptr<TBusinessDisposeDoc> disposer;
@@ -180,7 +169,7 @@ TEST_F(Business, WhatIsWrittenWhenTheHandlerDoesNotTakeIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::filesystem::remove(dir.Path() / "cError.log");
+    logs.ClearErrorLog();
     GetProtoDataContain().Clear();
     handler.answer = c.answer;
     handler.raise = c.raise;

@@ -2,20 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "foundation/LocalCfg.h"
 #include "net/GameMessageFormat.h"
-#include "platform/LocalTime.h"
 #include "platform/MessageLoop.h"
 #include "platform/TextCodec.h"
-#include "tests/support/FileFixtures.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/LogFolder.h"
 
 namespace {
 
@@ -253,18 +249,8 @@ class TableDisposer : public TDisposerBase {
 
 class Disposers : public ::testing::Test {
  protected:
-  void SetUp() override {
-    DispatchMessages();
-    savedFolder_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir.Path());
-    SetLocalTimeSource([] { return LocalDateTime{2026, 12, 19, 3, 4, 5}; });
-    LocalCfg = TLocalCfg{};
-  }
-  void TearDown() override {
-    DispatchMessages();
-    SetLocalTimeSource(nullptr);
-    std::filesystem::current_path(savedFolder_);
-  }
+  void SetUp() override { DispatchMessages(); }
+  void TearDown() override { DispatchMessages(); }
   std::unique_ptr<TestDisposer> hall() {
     auto d = CreateDisposer<TestDisposer>(dispatcher);
     d->calls = &calls;
@@ -277,10 +263,9 @@ class Disposers : public ::testing::Test {
     out.swap(calls);
     return out;
   }
-  std::string errorLog() const { return ReadFileBytes(dir.Path() / "cError.log"); }
+  std::string errorLog() const { return logs.ErrorLog(); }
 
-  TTempFolder dir;
-  std::filesystem::path savedFolder_;
+  TLogFolder logs;
   TDispatcher dispatcher;  // outlives the disposers of each test
   std::vector<std::string> calls;
 };
