@@ -1,0 +1,88 @@
+#include "model/TYSoundPlayer.h"
+
+#include <memory>
+#include <vector>
+
+#include "foundation/VirtualFileSystem.h"
+#include "platform/DebugOutput.h"
+#include "platform/Paths.h"
+#include "platform/ReadOnlyFile.h"
+#include "platform/TextCodec.h"
+
+namespace {
+
+// The longest music loop is a few megabytes; anything beyond this is no sound of the client.
+constexpr int64_t kMaxSoundFileBytes = int64_t(64) << 20;
+
+using SoundBytes = std::shared_ptr<const std::vector<uint8_t>>;
+
+SoundBytes readPackageFile(std::string_view fileName) {
+  TVirtualFile file;
+  if (!file.Open(fileName)) return nullptr;
+  const int64_t size = file.GetSize();
+  if (size < 0 || size > kMaxSoundFileBytes) return nullptr;
+  auto bytes = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(size));
+  file.SetPosition(0);
+  if (size > 0 && file.Read(bytes->data(), size) != size) return nullptr;
+  return bytes;
+}
+
+SoundBytes readDiskFile(std::string_view fileName) {
+  auto file = TReadOnlyFile::Open(ClientPath(fileName));
+  if (!file) return nullptr;
+  const int64_t size = file->Size();
+  if (size < 0 || size > kMaxSoundFileBytes) return nullptr;
+  auto bytes = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(size));
+  if (size > 0 && file->ReadAt(0, bytes->data(), bytes->size()) != size) return nullptr;
+  return bytes;
+}
+
+// The package first, the disk second; nullptr (logged) when neither gives the whole file.
+SoundBytes readSoundFile(std::string_view fileName) {
+  SoundBytes bytes = VFSFileExists(fileName) ? readPackageFile(fileName) : readDiskFile(fileName);
+  if (!bytes) DebugOutput("Sound file cannot be read: " + std::string(fileName));
+  return bytes;
+}
+
+}  // namespace
+
+TYSoundPlayer::TYSoundPlayer() : group_(CurrentSoundBackend().OpenGroup()) {}
+
+TYSoundPlayer::~TYSoundPlayer() { CurrentSoundBackend().CloseGroup(group_); }
+
+void TYSoundPlayer::Play(std::string_view fileName) { start(fileName, SoundRepeat::Once, 0); }
+
+void TYSoundPlayer::LoopPlay(std::string_view fileName) { start(fileName, SoundRepeat::Loop, 0); }
+
+void TYSoundPlayer::LoopPlayForTime(std::string_view fileName, int32_t time) {
+  if (time <= 0) return;
+  start(fileName, SoundRepeat::LoopForTime, static_cast<uint32_t>(time));
+}
+
+void TYSoundPlayer::StopAll() { CurrentSoundBackend().StopAll(group_); }
+
+SoundFileType TYSoundPlayer::FileTypeOf(std::string_view fileName) {
+  const std::vector<std::string> parts = SplitClientName(fileName);
+  if (parts.empty()) return SoundFileType::Unknown;
+  const size_t dot = parts.back().rfind('.');
+  if (dot == std::string::npos) return SoundFileType::Unknown;
+  const std::string ext = GbkLowerAscii(std::string_view(parts.back()).substr(dot));
+  if (ext == ".wav") return SoundFileType::Wav;
+  if (ext == ".ogg") return SoundFileType::Ogg;
+  if (ext == ".mp3") return SoundFileType::Mp3;
+  if (ext == ".mid" || ext == ".midi") return SoundFileType::Midi;
+  return SoundFileType::Unknown;
+}
+
+void TYSoundPlayer::start(std::string_view fileName, SoundRepeat repeat, uint32_t timeMs) {
+  SoundBytes bytes = readSoundFile(fileName);
+  if (!bytes) return;
+  SoundRequest request;
+  request.Group = group_;
+  request.Name = std::string(fileName);
+  request.Type = FileTypeOf(fileName);
+  request.Repeat = repeat;
+  request.TimeMs = timeMs;
+  request.Bytes = std::move(bytes);
+  CurrentSoundBackend().Play(std::move(request));
+}
