@@ -137,6 +137,10 @@ class SdlSoundBackend final : public ISoundBackend {
   }
 
   void run() {
+    // SDL keeps each thread's error text in thread-local data that only its own threads free.
+    struct TlsCleanup {
+      ~TlsCleanup() { SDL_TLSCleanup(); }
+    } tlsCleanup;
     for (;;) {
       std::optional<Command> command;
       bool musicExpired = false;

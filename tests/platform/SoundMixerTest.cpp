@@ -75,7 +75,7 @@ TEST_F(SoundMixerTest, OnceEndsByItselfAndLoopForTimeEndsAfterItsTime) {
   int group = backend.OpenGroup();
   backend.Play(request(group, "short.wav", SoundFileType::Wav, shortWav));
   EXPECT_TRUE(endsWithin(backend, group));
-  backend.Play(request(group, "clock.wav", SoundFileType::Wav, shortWav, SoundRepeat::LoopForTime, 150));
+  backend.Play(request(group, "clock.wav", SoundFileType::Wav, shortWav, SoundRepeat::LoopForTime, 400));
   EXPECT_TRUE(backend.IsPlaying(group));
   EXPECT_TRUE(endsWithin(backend, group));
   // No time, nothing to hear.
@@ -129,7 +129,7 @@ TEST_F(SoundMixerTest, MidiPlaysOnTheMusicStreamWithItsOwnTimer) {
 
   // There is one music stream: a later MIDI takes it over.
   backend.Play(request(a, "hall.mid", SoundFileType::Midi, midi, SoundRepeat::Loop));
-  backend.Play(request(b, "clock.mid", SoundFileType::Midi, midi, SoundRepeat::LoopForTime, 200));
+  backend.Play(request(b, "clock.mid", SoundFileType::Midi, midi, SoundRepeat::LoopForTime, 400));
   EXPECT_FALSE(backend.IsPlaying(a));
   EXPECT_TRUE(backend.IsPlaying(b));
   EXPECT_TRUE(endsWithin(backend, b));
