@@ -40,10 +40,7 @@ using Command = std::variant<SoundRequest, StopCommand, QueryCommand>;
 class SdlSoundBackend final : public ISoundBackend {
  public:
   SdlSoundBackend() = default;
-  ~SdlSoundBackend() override {
-    quiet_ = true;  // at exit the debugger output may already be gone
-    shutdown();
-  }
+  ~SdlSoundBackend() override { shutdown(); }
 
   int OpenGroup() override {
     int group = nextGroup_++;
@@ -84,8 +81,8 @@ class SdlSoundBackend final : public ISoundBackend {
   }
 
  private:
-  void log(const std::string& text) {
-    if (!quiet_) DebugOutput("Sound: " + text);
+  static void log(const std::string& text) {
+    DebugOutput("Sound: " + text);
   }
 
   void enqueue(Command command) {
@@ -296,7 +293,6 @@ class SdlSoundBackend final : public ISoundBackend {
   // Caller's thread (the GUI thread).
   std::set<int> open_;
   int nextGroup_ = 1;
-  bool quiet_ = false;
   std::thread worker_;
 
   // Shared with the worker.
@@ -315,9 +311,11 @@ class SdlSoundBackend final : public ISoundBackend {
   int musicGroup_ = 0;
 };
 
+// Never destroyed: players freed by other static objects at exit still close their groups
+// here, and the last one closes the device.
 std::unique_ptr<ISoundBackend>& backendSlot() {
-  static std::unique_ptr<ISoundBackend> slot;
-  return slot;
+  static auto* slot = new std::unique_ptr<ISoundBackend>();
+  return *slot;
 }
 
 }  // namespace

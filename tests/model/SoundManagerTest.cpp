@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "tests/model/SoundTestKit.h"
 #include "tests/support/FileFixtures.h"
 
@@ -190,6 +192,15 @@ TEST_F(SoundManagerTest, TheThreeGlobalManagersHaveTheirOwnPlayers) {
   EXPECT_EQ(Log().Closed.size(), closed + 1);
   EXPECT_EQ(Log().Closed.back(), hallGroup);
   EXPECT_NE(GetSoundManager2(), nullptr);  // made again on the next use
+}
+
+// The global managers are static objects: one left to the end of the program closes its
+// group on the real backend while the program exits, which must end cleanly.
+TEST(SoundManagerAtExit, AManagerLeftOpenClosesItsGroupAsTheProgramEnds) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  SetSoundBackend(nullptr);
+  GetSoundManager3()->LoopClock(3000);  // nothing configured: plays nothing, but the device is open
+  GetSoundManager3()->StopAll();
 }
 
 }  // namespace
