@@ -265,6 +265,7 @@ AbstractSprite* VSpriteList::MouseMoveTopmost(TShiftState shift, int x, int y) {
 AbstractSprite::AbstractSprite() { NewPaintId(); }
 
 AbstractSprite::~AbstractSprite() {
+  lifeToken_.reset();
   if (!retired_) {
     if (freeNotice_) {
       freeNotice_(this);
@@ -280,6 +281,7 @@ AbstractSprite::~AbstractSprite() {
 
 void AbstractSprite::retire() {
   if (retired_) return;
+  lifeToken_.reset();
   if (freeNotice_) {
     freeNotice_(this);
   } else {
@@ -290,6 +292,12 @@ void AbstractSprite::retire() {
   for (auto& a : animations_) a->SetStopped(true);
   freeNotice_ = nullptr;
   focusNotice_ = nullptr;
+}
+
+std::weak_ptr<const void> AbstractSprite::GetLifeToken() {
+  if (retired_) return {};
+  if (!lifeToken_) lifeToken_ = std::make_shared<char>();
+  return lifeToken_;
 }
 
 void AbstractSprite::forwardFreeNotice(AbstractSprite* sender) {

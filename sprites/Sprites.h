@@ -180,6 +180,9 @@ class AbstractSprite : public AbstractDisplayPropertyObject {
   void SetClickButtons(TMouseButtons b) { clickButtons_ = b; }
   // Freed while an engine dispatched: notices sent, memory not yet released.
   bool IsRetired() const { return retired_; }
+  // Expires when the sprite is freed or retired: for what keeps a pointer to the sprite
+  // across frames and must check it before each use.
+  std::weak_ptr<const void> GetLifeToken();
 
   void SetX(int v);
   void SetY(int v);
@@ -308,6 +311,7 @@ class AbstractSprite : public AbstractDisplayPropertyObject {
   bool captured_ = false;
   bool useDefaultCursor_ = true;
   bool retired_ = false;
+  std::shared_ptr<const void> lifeToken_;  // made on the first GetLifeToken
   TCursor cursor_ = 0;
   TMouseButton lastButton_ = TMouseButton::mbLeft;
   TMouseButtons clickButtons_ = MouseButtonBit(TMouseButton::mbLeft);
