@@ -46,7 +46,7 @@ std::unique_ptr<VSimpleMoveAnimation> VSimpleMoveAnimation::CreateOffset(const T
   return std::make_unique<VSimpleMoveAnimation>(rect, to, duration);
 }
 
-void VSimpleMoveAnimation::place(AbstractSprite* sprite, const TRect& r) {
+void VSimpleMoveAnimation::PlaceSprite(AbstractSprite* sprite, const TRect& r) {
   if (!sprite) return;
   sprite->SetX(r.Left);
   sprite->SetY(r.Top);
@@ -56,7 +56,7 @@ void VSimpleMoveAnimation::place(AbstractSprite* sprite, const TRect& r) {
 
 bool VSimpleMoveAnimation::Step(AbstractSprite* sprite, int ms) {
   rect_.Advance(ms);
-  place(sprite, rect_.GetRect());
+  PlaceSprite(sprite, rect_.GetRect());
   return rect_.IsDone();
 }
 

@@ -51,12 +51,13 @@ class VSimpleMoveAnimation : public AbstractAnimation {
   static std::unique_ptr<VSimpleMoveAnimation> CreateOffset(const TRect& rect, int dx, int dy,
                                                             int duration);
   bool Step(AbstractSprite* sprite, int ms) override;
-  void MoveToStart(AbstractSprite* sprite) const { place(sprite, rect_.GetFromRect()); }
-  void MoveToEnd(AbstractSprite* sprite) const { place(sprite, rect_.GetToRect()); }
+  void MoveToStart(AbstractSprite* sprite) const { PlaceSprite(sprite, rect_.GetFromRect()); }
+  void MoveToEnd(AbstractSprite* sprite) const { PlaceSprite(sprite, rect_.GetToRect()); }
   const VRectCalculate& GetRectCalculate() const { return rect_; }
+  // Position and size at once; nothing for a null sprite.
+  static void PlaceSprite(AbstractSprite* sprite, const TRect& r);
 
  private:
-  static void place(AbstractSprite* sprite, const TRect& r);
   VRectCalculate rect_;
 };
 
