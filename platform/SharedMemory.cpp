@@ -67,6 +67,7 @@ std::unique_ptr<SharedMemory> SharedMemory::MapNamed(const std::string& name, si
     struct stat st {};
     if (fstat(fd, &st) != 0 || st.st_size <= 0) return nullptr;
     size = static_cast<size_t>(st.st_size);  // an existing block keeps its size
+    mapping->ownedByCurrentUser_ = st.st_uid == geteuid();
   }
   mapping->view_ = mapView(fd, size, writable, MAP_SHARED);
   if (!mapping->view_) return nullptr;

@@ -25,6 +25,8 @@ class SharedMemory {
   size_t Size() const { return size_; }
   // True when this object created the named block (and so removes it).
   bool Created() const { return created_; }
+  // True when the named block belongs to this process's user (always for other views).
+  bool OwnedByCurrentUser() const { return ownedByCurrentUser_; }
 
  private:
   SharedMemory() = default;
@@ -32,5 +34,6 @@ class SharedMemory {
   size_t size_ = 0;
   int fd_ = -1;  // owned: the shared-memory object's descriptor
   bool created_ = false;
+  bool ownedByCurrentUser_ = true;
   std::string name_;
 };
