@@ -5,6 +5,7 @@
 #include <sys/utsname.h>
 
 #include <cstring>
+#include <ctime>
 
 std::optional<OperatingSystemInfo> CurrentOperatingSystem() {
   utsname names {};
@@ -33,4 +34,11 @@ std::optional<ModuleAddress> FindModuleOfAddress(const void* address) {
   }
   module.Offset = reinterpret_cast<uintptr_t>(address) - reinterpret_cast<uintptr_t>(info.dli_fbase);
   return module;
+}
+
+uint32_t BootTickCount32() {
+  timespec now {};
+  if (clock_gettime(CLOCK_BOOTTIME, &now) != 0) clock_gettime(CLOCK_MONOTONIC, &now);
+  uint64_t ms = static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+  return static_cast<uint32_t>(ms);
 }

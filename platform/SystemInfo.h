@@ -24,3 +24,7 @@ struct ModuleAddress {
   uintptr_t Offset = 0;
 };
 std::optional<ModuleAddress> FindModuleOfAddress(const void* address);
+
+// Milliseconds since the computer started, sleep included, as an unsigned 32-bit value
+// (it wraps after 49.7 days, as the platform's own tick count does).
+uint32_t BootTickCount32();
