@@ -1,0 +1,36 @@
+#pragma once
+// The logon the launcher handed over (or the one typed in), kept for the whole run.
+
+#include <cstdint>
+#include <string>
+
+#include "protocol/ServerRecords.h"
+
+struct TLogonHandOverBlock;
+
+struct TUserLogonData {
+  bool StartedByLauncher = false;  // at least two parameters and the first not empty
+  std::string LauncherPath;        // parameter 1
+  std::string UserName;
+  // As typed (plain) or as handed over (the stored form). Never logged or shown.
+  std::string Password;
+  bool PasswordIsPlain = true;
+  TAutoTransferServerInfo MainServer;
+  int32_t TicketNumber = 0;
+  // When set, the ticket goes into the next hand-over block.
+  bool HandTicketOn = false;
+  bool TicketValid = false;
+  std::string TicketText;
+
+  void ClearTicket();
+  bool HasTicket() const;
+  // Takes user, password (stored form), main-server entry and ticket from a read block.
+  void LoadFromBlock(const TLogonHandOverBlock& block);
+};
+
+// The one instance, created on first use.
+TUserLogonData& GetUserLogonData();
+
+// Overwrites the text's bytes with zeros before it is emptied, so a secret does not stay
+// behind in freed memory.
+void WipeText(std::string& text);
