@@ -1,0 +1,395 @@
+#include "platform/PlatformWindow.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "platform/CursorFile.h"
+#include "platform/MessageLoop.h"
+#include "platform/TextCodec.h"
+#include "platform/WindowPresent.h"
+
+namespace {
+
+// GUI thread only.
+struct WindowSystem {
+  std::unordered_map<uint32_t, PlatformWindow*> windows;
+  std::unordered_map<int32_t, ColorCursor*> numbered;
+  std::unordered_map<int, SDL_Cursor*> system;  // by SDL_SystemCursor
+  uint32_t wakeEvent = 0;   // posted messages wait
+  uint32_t paintEvent = 0;  // data1: window id
+  bool started = false;
+};
+
+WindowSystem& windowSystem() {
+  static WindowSystem s;
+  return s;
+}
+
+uint16_t modifiersOf(SDL_Keymod mod) {
+  uint16_t shift = 0;
+  if (mod & KMOD_SHIFT) shift |= kInputShift;
+  if (mod & KMOD_ALT) shift |= kInputAlt;
+  if (mod & KMOD_CTRL) shift |= kInputCtrl;
+  return shift;
+}
+
+uint16_t buttonBit(Uint8 sdlButton) {
+  switch (sdlButton) {
+    case SDL_BUTTON_LEFT: return kInputLeft;
+    case SDL_BUTTON_RIGHT: return kInputRight;
+    case SDL_BUTTON_MIDDLE: return kInputMiddle;
+    default: return 0;
+  }
+}
+
+TInputButton buttonOf(Uint8 sdlButton) {
+  return sdlButton == SDL_BUTTON_RIGHT ? 1 : sdlButton == SDL_BUTTON_MIDDLE ? 2 : 0;
+}
+
+SDL_Cursor* systemCursor(SDL_SystemCursor id) {
+  WindowSystem& s = windowSystem();
+  auto it = s.system.find(id);
+  if (it != s.system.end()) return it->second;
+  SDL_Cursor* c = SDL_CreateSystemCursor(id);  // null on drivers without cursors
+  if (c != nullptr) s.system.emplace(id, c);
+  return c;
+}
+
+uint32_t windowIdOf(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_WINDOWEVENT: return e.window.windowID;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: return e.key.windowID;
+    case SDL_TEXTINPUT: return e.text.windowID;
+    case SDL_MOUSEMOTION: return e.motion.windowID;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: return e.button.windowID;
+    default: return 0;
+  }
+}
+
+void dispatchSdlEvent(const SDL_Event& e) {
+  WindowSystem& s = windowSystem();
+  uint32_t id = windowIdOf(e);
+  const bool paint = s.paintEvent != 0 && e.type == s.paintEvent;
+  if (paint) id = static_cast<uint32_t>(e.user.code);
+  if (id == 0) return;
+  auto it = s.windows.find(id);
+  if (it == s.windows.end()) return;
+  if (paint)
+    it->second->HandlePaintRequest();
+  else
+    it->second->HandleSdlEvent(e);
+}
+
+}  // namespace
+
+uint16_t VirtualKeyOfSdlKey(int32_t k) {
+  if (k >= SDLK_a && k <= SDLK_z) return static_cast<uint16_t>('A' + (k - SDLK_a));
+  if (k >= SDLK_0 && k <= SDLK_9) return static_cast<uint16_t>('0' + (k - SDLK_0));
+  if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<uint16_t>(112 + (k - SDLK_F1));
+  if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return static_cast<uint16_t>(97 + (k - SDLK_KP_1));
+  static const std::unordered_map<int32_t, uint16_t> table = {
+      {SDLK_BACKSPACE, 8},    {SDLK_TAB, 9},         {SDLK_RETURN, 13},      {SDLK_KP_ENTER, 13},
+      {SDLK_LSHIFT, 16},      {SDLK_RSHIFT, 16},     {SDLK_LCTRL, 17},       {SDLK_RCTRL, 17},
+      {SDLK_LALT, 18},        {SDLK_RALT, 18},       {SDLK_PAUSE, 19},       {SDLK_CAPSLOCK, 20},
+      {SDLK_ESCAPE, 27},      {SDLK_SPACE, 32},      {SDLK_PAGEUP, 33},      {SDLK_PAGEDOWN, 34},
+      {SDLK_END, 35},         {SDLK_HOME, 36},       {SDLK_LEFT, 37},        {SDLK_UP, 38},
+      {SDLK_RIGHT, 39},       {SDLK_DOWN, 40},       {SDLK_INSERT, 45},      {SDLK_DELETE, 46},
+      {SDLK_KP_0, 96},        {SDLK_KP_MULTIPLY, 106}, {SDLK_KP_PLUS, 107},  {SDLK_KP_MINUS, 109},
+      {SDLK_KP_PERIOD, 110},  {SDLK_KP_DIVIDE, 111}, {SDLK_SEMICOLON, 186},  {SDLK_EQUALS, 187},
+      {SDLK_COMMA, 188},      {SDLK_MINUS, 189},     {SDLK_PERIOD, 190},     {SDLK_SLASH, 191},
+      {SDLK_BACKQUOTE, 192},  {SDLK_LEFTBRACKET, 219}, {SDLK_BACKSLASH, 220}, {SDLK_RIGHTBRACKET, 221},
+      {SDLK_QUOTE, 222},
+  };
+  auto it = table.find(k);
+  return it == table.end() ? 0 : it->second;
+}
+
+uint16_t CharAfterKeyDown(uint16_t virtualKey, uint16_t shift) {
+  if (shift & (kInputCtrl | kInputAlt)) return 0;
+  switch (virtualKey) {
+    case 13: case 8: case 9: case 27: return virtualKey;
+    default: return 0;
+  }
+}
+
+std::vector<uint16_t> GbkCharCodes(const std::string& utf8) {
+  const std::string gbk = Utf8ToGbk(utf8);
+  std::vector<uint16_t> codes;
+  for (size_t i = 0; i < gbk.size();) {
+    const size_t n = GbkCharLength(gbk, i);
+    const auto lead = static_cast<uint8_t>(gbk[i]);
+    codes.push_back(n == 2 ? static_cast<uint16_t>(lead << 8 | static_cast<uint8_t>(gbk[i + 1])) : lead);
+    i += n;
+  }
+  return codes;
+}
+
+// ---- PlatformWindow ---------------------------------------------------------------------
+
+std::unique_ptr<PlatformWindow> PlatformWindow::Create(const std::string& captionUtf8, int32_t x, int32_t y,
+                                                       int32_t width, int32_t height, bool visible,
+                                                       std::string& error) {
+  if (!windowSystem().started) {
+    error = "the window system is not started";
+    return nullptr;
+  }
+  Uint32 flags = SDL_WINDOW_BORDERLESS | (visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
+  SDL_Window* w = SDL_CreateWindow(captionUtf8.c_str(), x, y, std::max(width, 1), std::max(height, 1), flags);
+  if (w == nullptr) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  return std::unique_ptr<PlatformWindow>(new PlatformWindow(w));
+}
+
+PlatformWindow::PlatformWindow(SDL_Window* window) : window_(window), id_(SDL_GetWindowID(window)) {
+  windowSystem().windows[id_] = this;
+}
+
+PlatformWindow::~PlatformWindow() {
+  windowSystem().windows.erase(id_);
+  SDL_DestroyWindow(window_);
+}
+
+int32_t PlatformWindow::ClientWidth() const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  return w;
+}
+
+int32_t PlatformWindow::ClientHeight() const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  return h;
+}
+
+void PlatformWindow::SetClientSize(int32_t width, int32_t height) {
+  SDL_SetWindowSize(window_, std::max(width, 1), std::max(height, 1));
+  if (events_ != nullptr) events_->WindowResized(ClientWidth(), ClientHeight());
+  Invalidate(TRegionRect{0, 0, ClientWidth(), ClientHeight()});
+}
+
+void PlatformWindow::Invalidate(const TRegion& region) {
+  TRegion r = region;
+  r.Intersect(TRegionRect{0, 0, ClientWidth(), ClientHeight()});
+  if (r.IsEmpty()) return;
+  invalid_.Unite(r);
+  if (paintRequested_) return;
+  SDL_Event e{};
+  e.type = windowSystem().paintEvent;
+  e.user.code = static_cast<Sint32>(id_);
+  paintRequested_ = e.type != 0 && SDL_PushEvent(&e) == 1;
+}
+
+void PlatformWindow::HandlePaintRequest() {
+  paintRequested_ = false;
+  if (invalid_.IsEmpty()) return;
+  if (events_ != nullptr) events_->WindowPaint();
+  invalid_.Clear();
+}
+
+bool PlatformWindow::Present(const void* bits, int32_t pitch, int32_t width, int32_t height, int32_t left,
+                             int32_t top, const std::vector<TRegionRect>& rects) {
+  if (left == 0 && top == 0) {
+    std::vector<TPresentRect> shown;
+    for (const TRegionRect& r : rects) shown.push_back({r.X1, r.Y1, r.X2, r.Y2});
+    return PresentPixels(window_, bits, pitch, width, height, shown);
+  }
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr || bits == nullptr) return false;
+  // A view of the window surface from (left, top) on, so the pixels land at their place.
+  const int32_t x0 = std::max(left, 0), y0 = std::max(top, 0);
+  const int32_t viewW = surface->w - x0, viewH = surface->h - y0;
+  if (viewW <= 0 || viewH <= 0) return true;
+  // Pixels left of or above the window edge are skipped by moving the source start.
+  const int32_t skipX = x0 - left, skipY = y0 - top;
+  if (skipX >= width || skipY >= height) return true;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+  SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(
+      static_cast<uint8_t*>(surface->pixels) + ptrdiff_t(y0) * surface->pitch + ptrdiff_t(x0) * surface->format->BytesPerPixel,
+      viewW, viewH, surface->format->BitsPerPixel, surface->pitch, surface->format->format);
+  const auto* start = static_cast<const uint8_t*>(bits) + ptrdiff_t(skipY) * pitch + ptrdiff_t(skipX) * 4;
+  std::vector<TPresentRect> moved, shown;
+  for (const TRegionRect& r : rects) moved.push_back({r.X1 - skipX, r.Y1 - skipY, r.X2 - skipX, r.Y2 - skipY});
+  const bool ok = view != nullptr && CopyPixelsToSurface(view, start, pitch, width - skipX, height - skipY, moved);
+  if (view != nullptr) SDL_FreeSurface(view);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (!ok) return false;
+  std::vector<SDL_Rect> update;
+  for (const TPresentRect& m : moved) {
+    const int32_t x1 = std::max(m.X1, 0) + x0, y1 = std::max(m.Y1, 0) + y0;
+    const int32_t x2 = std::min({m.X2, width - skipX, viewW}) + x0, y2 = std::min({m.Y2, height - skipY, viewH}) + y0;
+    if (x1 < x2 && y1 < y2) update.push_back({x1, y1, x2 - x1, y2 - y1});
+  }
+  return update.empty() || SDL_UpdateWindowSurfaceRects(window_, update.data(), int(update.size())) == 0;
+}
+
+void PlatformWindow::SetCursorNumber(int32_t number) {
+  SDL_Cursor* c = nullptr;
+  auto it = windowSystem().numbered.find(number);
+  if (it != windowSystem().numbered.end()) c = it->second->Handle();
+  if (c == nullptr) {
+    switch (number) {
+      case -4: c = systemCursor(SDL_SYSTEM_CURSOR_IBEAM); break;
+      case 1:
+      case -21: c = systemCursor(SDL_SYSTEM_CURSOR_HAND); break;
+      default: c = systemCursor(SDL_SYSTEM_CURSOR_ARROW); break;
+    }
+  }
+  if (c != nullptr && SDL_GetCursor() != c) SDL_SetCursor(c);
+}
+
+bool PlatformWindow::GetPointer(int32_t& x, int32_t& y) const {
+  int gx = 0, gy = 0, wx = 0, wy = 0;
+  SDL_GetGlobalMouseState(&gx, &gy);
+  SDL_GetWindowPosition(window_, &wx, &wy);
+  x = gx - wx;
+  y = gy - wy;
+  return true;
+}
+
+void PlatformWindow::TakeFocus() { SDL_SetWindowInputFocus(window_); }
+
+void PlatformWindow::HandleSdlEvent(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_ENTER:
+          if (events_) events_->WindowMouseEnter();
+          break;
+        case SDL_WINDOWEVENT_LEAVE:
+          if (events_) events_->WindowMouseLeave();
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          if (events_) events_->WindowResized(e.window.data1, e.window.data2);
+          Invalidate(TRegionRect{0, 0, ClientWidth(), ClientHeight()});
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+          Invalidate(TRegionRect{0, 0, ClientWidth(), ClientHeight()});
+          break;
+        default: break;
+      }
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+      const uint16_t bit = buttonBit(e.button.button);
+      if (bit == 0) break;
+      if (down)
+        buttons_ |= bit;
+      else
+        buttons_ &= static_cast<uint16_t>(~bit);
+      uint16_t shift = static_cast<uint16_t>(modifiersOf(SDL_GetModState()) | buttons_);
+      if (down && e.button.clicks == 2) shift |= kInputDouble;
+      if (!events_) break;
+      if (down)
+        events_->WindowMouseDown(buttonOf(e.button.button), shift, e.button.x, e.button.y);
+      else
+        events_->WindowMouseUp(buttonOf(e.button.button), shift, e.button.x, e.button.y);
+      break;
+    }
+    case SDL_MOUSEMOTION:
+      if (events_)
+        events_->WindowMouseMove(static_cast<uint16_t>(modifiersOf(SDL_GetModState()) | buttons_), e.motion.x,
+                                 e.motion.y);
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      const uint16_t key = VirtualKeyOfSdlKey(e.key.keysym.sym);
+      if (key == 0 || !events_) break;
+      const uint16_t shift = modifiersOf(static_cast<SDL_Keymod>(e.key.keysym.mod));
+      if (e.type == SDL_KEYUP) {
+        events_->WindowKeyUp(key, shift);
+        break;
+      }
+      events_->WindowKeyDown(key, shift);
+      if (const uint16_t ch = CharAfterKeyDown(key, shift); ch != 0 && events_) events_->WindowChar(ch);
+      break;
+    }
+    case SDL_TEXTINPUT:
+      for (uint16_t code : GbkCharCodes(e.text.text))
+        if (events_) events_->WindowChar(code);
+      break;
+    default: break;
+  }
+}
+
+// ---- The window system and its loop -----------------------------------------------------
+
+void SetNumberedCursor(int32_t number, ColorCursor* cursor) {
+  if (cursor == nullptr)
+    windowSystem().numbered.erase(number);
+  else
+    windowSystem().numbered[number] = cursor;
+}
+
+bool HasNumberedCursor(int32_t number) { return windowSystem().numbered.contains(number); }
+
+bool StartWindowSystem(std::string& error) {
+  WindowSystem& s = windowSystem();
+  if (s.started) return true;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    error = SDL_GetError();
+    return false;
+  }
+  const Uint32 first = SDL_RegisterEvents(2);
+  if (first == static_cast<Uint32>(-1)) {
+    error = "no SDL user events left";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return false;
+  }
+  s.wakeEvent = first;
+  s.paintEvent = first + 1;
+  const Uint32 wake = s.wakeEvent;
+  SetMessageWakeup([wake] {
+    SDL_Event e{};
+    e.type = wake;
+    SDL_PushEvent(&e);
+  });
+  SDL_StartTextInput();
+  s.started = true;
+  return true;
+}
+
+void StopWindowSystem() {
+  WindowSystem& s = windowSystem();
+  if (!s.started) return;
+  SetMessageWakeup(nullptr);
+  for (auto& [id, c] : s.system) SDL_FreeCursor(c);
+  s.system.clear();
+  s.numbered.clear();
+  SDL_StopTextInput();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  s.started = false;
+}
+
+void ProcessWindowEvents() {
+  if (windowSystem().started) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e) == 1) dispatchSdlEvent(e);
+  }
+  DispatchMessages();
+}
+
+void WaitAndProcessWindowEvents(uint32_t timeoutMs) {
+  if (windowSystem().started) {
+    SDL_Event e;
+    if (!IsMessageWaiting() && SDL_WaitEventTimeout(&e, static_cast<int>(timeoutMs)) == 1) dispatchSdlEvent(e);
+  } else {
+    WaitForMessage(timeoutMs);
+  }
+  ProcessWindowEvents();
+}
+
+bool IsWindowEventWaiting() {
+  WindowSystem& s = windowSystem();
+  if (!s.started) return false;
+  SDL_PumpEvents();
+  // Wake-ups stand for posted messages, which IsMessageWaiting sees; they never count here.
+  return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, s.wakeEvent - 1) > 0 ||
+         SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, s.wakeEvent + 1, SDL_LASTEVENT) > 0;
+}

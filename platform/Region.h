@@ -1,0 +1,45 @@
+#pragma once
+// A region of pixels as a union of non-overlapping rectangles in y-x bands: the rows are
+// cut into bands of equal horizontal structure, each band holds disjoint spans sorted by x,
+// and touching bands with the same spans are merged. A pixel thus lies in at most one
+// rectangle, so painting the rectangles never paints anything twice.
+
+#include <cstdint>
+#include <vector>
+
+// Half-open: X1 <= x < X2, Y1 <= y < Y2.
+struct TRegionRect {
+  int32_t X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+  friend bool operator==(const TRegionRect&, const TRegionRect&) = default;
+};
+
+class TRegion {
+ public:
+  TRegion() = default;
+  // An empty rectangle gives an empty region.
+  explicit TRegion(const TRegionRect& rect);
+
+  bool IsEmpty() const { return rects_.empty(); }
+  void Clear() { rects_.clear(); }
+  // Bands top to bottom, spans left to right.
+  const std::vector<TRegionRect>& Rects() const { return rects_; }
+  // The smallest rectangle holding the region; (0, 0, 0, 0) when empty.
+  TRegionRect Bounds() const;
+  bool Contains(int32_t x, int32_t y) const;
+
+  void Unite(const TRegion& other);
+  void Unite(const TRegionRect& rect) { Unite(TRegion(rect)); }
+  void Subtract(const TRegion& other);
+  void Subtract(const TRegionRect& rect) { Subtract(TRegion(rect)); }
+  void Intersect(const TRegion& other);
+  void Intersect(const TRegionRect& rect) { Intersect(TRegion(rect)); }
+
+  friend bool operator==(const TRegion&, const TRegion&) = default;
+
+ private:
+  enum class Op { Union, Subtract, Intersect };
+  static std::vector<TRegionRect> combine(const std::vector<TRegionRect>& a,
+                                          const std::vector<TRegionRect>& b, Op op);
+
+  std::vector<TRegionRect> rects_;
+};

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "platform/Region.h"
+
+namespace {
+
+using Rects = std::vector<TRegionRect>;
+
+TRegion regionOf(const Rects& rects) {
+  TRegion r;
+  for (const TRegionRect& x : rects) r.Unite(x);
+  return r;
+}
+
+// No pixel lies in two rectangles, and no rectangle is empty.
+void expectDisjoint(const TRegion& region) {
+  const Rects& r = region.Rects();
+  for (size_t i = 0; i < r.size(); ++i) {
+    EXPECT_LT(r[i].X1, r[i].X2);
+    EXPECT_LT(r[i].Y1, r[i].Y2);
+    for (size_t j = i + 1; j < r.size(); ++j) {
+      const bool overlap = r[i].X1 < r[j].X2 && r[j].X1 < r[i].X2 && r[i].Y1 < r[j].Y2 && r[j].Y1 < r[i].Y2;
+      EXPECT_FALSE(overlap) << i << " and " << j;
+    }
+  }
+}
+
+TEST(Region, UnionSubtractAndIntersectGiveBandedRectangles) {
+  enum Op { Unite, Subtract, Intersect };
+  struct Case {
+    const char* what;
+    Rects a;
+    Op op;
+    Rects b;
+    Rects expected;
+  } cases[] = {
+      {"empty rectangles add nothing", {{5, 5, 5, 9}}, Unite, {{1, 1, 0, 4}}, {}},
+      {"two equal rectangles are one", {{0, 0, 10, 10}}, Unite, {{0, 0, 10, 10}}, {{0, 0, 10, 10}}},
+      {"side by side, touching, merge", {{0, 0, 5, 4}}, Unite, {{5, 0, 9, 4}}, {{0, 0, 9, 4}}},
+      {"stacked with equal spans merge", {{0, 0, 5, 4}}, Unite, {{0, 4, 5, 8}}, {{0, 0, 5, 8}}},
+      {"overlapping ones are cut in bands",
+       {{0, 0, 10, 10}},
+       Unite,
+       {{5, 5, 15, 15}},
+       {{0, 0, 10, 5}, {0, 5, 15, 10}, {5, 10, 15, 15}}},
+      {"two spans in one band", {{0, 0, 2, 2}}, Unite, {{4, 0, 6, 2}}, {{0, 0, 2, 2}, {4, 0, 6, 2}}},
+      {"a hole punched in the middle",
+       {{0, 0, 9, 9}},
+       Subtract,
+       {{3, 3, 6, 6}},
+       {{0, 0, 9, 3}, {0, 3, 3, 6}, {6, 3, 9, 6}, {0, 6, 9, 9}}},
+      {"subtracting all leaves nothing", {{1, 1, 4, 4}}, Subtract, {{0, 0, 9, 9}}, {}},
+      {"subtracting outside changes nothing", {{1, 1, 4, 4}}, Subtract, {{5, 5, 9, 9}}, {{1, 1, 4, 4}}},
+      {"intersection of overlapping", {{0, 0, 10, 10}}, Intersect, {{5, 5, 15, 15}}, {{5, 5, 10, 10}}},
+      {"intersection of apart ones", {{0, 0, 2, 2}}, Intersect, {{3, 3, 4, 4}}, {}},
+      {"negative coordinates", {{-10, -10, 0, 0}}, Unite, {{-5, -5, 5, 5}},
+       {{-10, -10, 0, -5}, {-10, -5, 5, 0}, {-5, 0, 5, 5}}},
+  };
+  for (const Case& c : cases) {
+    TRegion r = regionOf(c.a);
+    const TRegion b = regionOf(c.b);
+    if (c.op == Unite) r.Unite(b);
+    if (c.op == Subtract) r.Subtract(b);
+    if (c.op == Intersect) r.Intersect(b);
+    EXPECT_EQ(r.Rects(), c.expected) << c.what;
+  }
+}
+
+TEST(Region, BoundsAndContains) {
+  const TRegion r = regionOf({{0, 0, 2, 2}, {10, 20, 12, 30}});
+  EXPECT_EQ(r.Bounds(), (TRegionRect{0, 0, 12, 30}));
+  EXPECT_TRUE(r.Contains(1, 1));
+  EXPECT_FALSE(r.Contains(2, 1)) << "half-open";
+  EXPECT_FALSE(r.Contains(5, 5));
+  EXPECT_EQ(TRegion().Bounds(), (TRegionRect{}));
+}
+
+// Random rectangles: the region holds exactly the pixels of the set operation, each once.
+TEST(Region, RandomSetOperationsMatchAPixelMap) {
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> coord(0, 31);
+  for (int round = 0; round < 200; ++round) {
+    bool inA[32][32] = {}, inB[32][32] = {};
+    TRegion a, b;
+    for (int k = 0; k < 4; ++k) {
+      for (auto* target : {&a, &b}) {
+        int x1 = coord(rng), x2 = coord(rng), y1 = coord(rng), y2 = coord(rng);
+        if (x1 > x2) std::swap(x1, x2);
+        if (y1 > y2) std::swap(y1, y2);
+        target->Unite(TRegionRect{x1, y1, x2, y2});
+        for (int y = y1; y < y2; ++y)
+          for (int x = x1; x < x2; ++x) (target == &a ? inA : inB)[y][x] = true;
+      }
+    }
+    TRegion u = a, s = a, i = a;
+    u.Unite(b);
+    s.Subtract(b);
+    i.Intersect(b);
+    for (const TRegion* r : {&a, &u, &s, &i}) expectDisjoint(*r);
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) {
+        ASSERT_EQ(u.Contains(x, y), inA[y][x] || inB[y][x]) << round;
+        ASSERT_EQ(s.Contains(x, y), inA[y][x] && !inB[y][x]) << round;
+        ASSERT_EQ(i.Contains(x, y), inA[y][x] && inB[y][x]) << round;
+      }
+  }
+}
+
+}  // namespace
