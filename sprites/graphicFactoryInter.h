@@ -6,6 +6,9 @@
 
 #include "graphics/GraphicInter.h"
 
+class AbstractScreen;
+class PlatformWindow;
+
 class AbstractGraphicFactory {
  public:
   virtual ~AbstractGraphicFactory() = default;
@@ -20,6 +23,8 @@ class AbstractGraphicFactory {
   // must not outlive surface.
   virtual std::unique_ptr<AbstractSurface> CreateSubSurface(AbstractSurface& surface,
                                                             const TRect& rect) = 0;
+  // A screen whose host control fills parent, which must outlive it.
+  virtual std::unique_ptr<AbstractScreen> CreateScreen(PlatformWindow& parent) = 0;
 };
 
 // The one factory, made on first use.

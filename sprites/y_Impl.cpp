@@ -1,14 +1,20 @@
 #include "sprites/y_Impl.h"
 
+#include <algorithm>
+#include <charconv>
 #include <filesystem>
 
+#include "foundation/GamePublic.h"
 #include "foundation/VirtualFileSystem.h"
 #include "graphics/ScreenScale.h"
 #include "graphics/Y_Draw.h"
 #include "graphics/Y_Graphic.h"
 #include "graphics/Y_RLE.h"
+#include "platform/CursorFile.h"
+#include "platform/DebugOutput.h"
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
+#include "platform/Tick.h"
 
 namespace {
 
@@ -243,4 +249,405 @@ std::unique_ptr<AbstractSurface> VYFactory::CreateSubSurface(AbstractSurface& su
 AbstractGraphicFactory& GraphicFactory() {
   static VYFactory factory;
   return factory;
+}
+
+std::unique_ptr<AbstractScreen> VYFactory::CreateScreen(PlatformWindow& parent) {
+  return std::make_unique<VYScreen>(parent);
+}
+
+// ---- The host's own sprites ------------------------------------------------------------
+
+namespace {
+
+static_assert(ssShift == kInputShift && ssAlt == kInputAlt && ssCtrl == kInputCtrl && ssLeft == kInputLeft &&
+              ssRight == kInputRight && ssMiddle == kInputMiddle && ssDouble == kInputDouble,
+              "the window's modifier bits are the engine's shift state");
+
+// The frame-rate label: white text at alpha 200, font size 11, left-aligned in 100 x 20.
+class TFpsLabelSprite : public AbstractSprite {
+ public:
+  TFpsLabelSprite() {
+    SetEnabled(false);  // never takes input
+    SetWidth(100);
+    SetHeight(20);
+  }
+  void SetText(const std::string& text) {
+    if (text == text_) return;
+    text_ = text;
+    Changed();
+  }
+  const std::string& GetText() const { return text_; }
+  bool HitTest(int, int) override { return false; }
+  void Paint(AbstractSurface& surface) override {
+    AbstractCanvas& canvas = surface.GetCanvas();
+    TYFont* font = canvas.GetFont();
+    if (font == nullptr) return;
+    TYFont saved;
+    saved.Assign(*font);
+    TYFont own;
+    own.Assign(saved);
+    own.SetSize(11);
+    canvas.SetFont(own);
+    canvas.TextRect(GetAbsoluteRect(), 0, text_, MakeARGBColor32(255, 255, 255, 200));
+    canvas.SetFont(saved);
+  }
+
+ private:
+  std::string text_;
+};
+
+// The software cursor: its picture drawn at its place.
+class TCursorPictureSprite : public AbstractSprite {
+ public:
+  TCursorPictureSprite() : picture_(GraphicFactory().CreateSurface()) {
+    SetEnabled(false);
+    picture_->SetTransparent(true);
+  }
+  bool HitTest(int, int) override { return false; }
+  void Paint(AbstractSurface& surface) override {
+    if (picture_->IsEmpty()) return;
+    const TPoint p = GetAbsolutePos();
+    surface.GetCanvas().DrawSurface(*picture_, p.X, p.Y, 255);
+  }
+  bool HasPicture() { return !picture_->IsEmpty(); }
+  void SetPicture(std::unique_ptr<AbstractSurface> picture) {
+    picture_ = std::move(picture);
+    SetWidth(picture_->GetWidth());
+    SetHeight(picture_->GetHeight());
+    Changed();
+  }
+
+ private:
+  std::unique_ptr<AbstractSurface> picture_;
+};
+
+TRegionRect regionRectOf(const TRect& r) { return {r.Left, r.Top, r.Right, r.Bottom}; }
+TRect rectOf(const TRegionRect& r) { return {r.X1, r.Y1, r.X2, r.Y2}; }
+
+// The client's hand cursor (number 1), loaded once for every window.
+void registerHandCursor() {
+  static std::unique_ptr<ColorCursor> hand;
+  static bool tried = false;
+  if (tried || HasNumberedCursor(1)) return;
+  tried = true;
+  hand = LoadHandCursor();
+  if (hand) SetNumberedCursor(1, hand.get());
+}
+
+}  // namespace
+
+std::string FormatFpsText(double fps) {
+  char digits[64];
+  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, fps, std::chars_format::fixed, 1);
+  std::string text = ec == std::errc() ? std::string(digits, end) : std::string("0.0");
+  if (text.size() < 3) text.insert(0, 3 - text.size(), ' ');
+  return text + "fps";
+}
+
+// ---- TCustomPaintBox32 -----------------------------------------------------------------
+
+TCustomPaintBox32::TCustomPaintBox32(PlatformWindow& parent) : Parent(parent) { Parent.SetEvents(this); }
+
+TCustomPaintBox32::~TCustomPaintBox32() { Parent.SetEvents(nullptr); }
+
+void TCustomPaintBox32::ResizeBuffer() {
+  const int32_t w = std::max(Width, 0), h = std::max(Height, 0);
+  const int32_t bw = Buffer.GetWidth(), bh = Buffer.GetHeight();
+  const bool widthChanges = bw < w || bw > w + ResizeMargin;
+  const bool heightChanges = bh < h || bh > h + ResizeMargin;
+  if (!widthChanges && !heightChanges) return;
+  Buffer.SetSizeClear(w, h);
+  BufferResized = true;
+  BufferValid = false;
+}
+
+void TCustomPaintBox32::Invalidate() {
+  BufferValid = false;
+  Parent.Invalidate(TRegionRect{Left, Top, Left + Width, Top + Height});
+}
+
+void TCustomPaintBox32::InvalidateArea(const TRect& rect) {
+  TRegion r(TRegionRect{rect.Left + Left, rect.Top + Top, rect.Right + Left, rect.Bottom + Top});
+  r.Intersect(TRegionRect{Left, Top, Left + Width, Top + Height});
+  Parent.Invalidate(r);
+  BufferValid = false;
+}
+
+void TCustomPaintBox32::SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) {
+  if (left == Left && top == Top && width == Width && height == Height) return;
+  Parent.Invalidate(TRegionRect{Left, Top, Left + Width, Top + Height});
+  Left = left;
+  Top = top;
+  Width = std::max(width, 0);
+  Height = std::max(height, 0);
+  BufferValid = false;
+  Parent.Invalidate(TRegionRect{Left, Top, Left + Width, Top + Height});
+}
+
+void TCustomPaintBox32::SetAlign(TAlign a) {
+  Align = a;
+  if (a == TAlign::alClient) SetBounds(0, 0, Parent.ClientWidth(), Parent.ClientHeight());
+}
+
+void TCustomPaintBox32::SetCursor(TCursor c) {
+  if (c == Cursor) return;
+  Cursor = c;
+  Parent.SetCursorNumber(c);
+}
+
+void TCustomPaintBox32::WindowResized(int32_t width, int32_t height) {
+  if (Align == TAlign::alClient) SetBounds(0, 0, width, height);
+}
+
+void TCustomPaintBox32::WindowPaint() {
+  ResizeBuffer();
+  if (!BufferValid) PaintBuffer();
+  // The window shows the buffer where it is invalid, inside the control.
+  TRegion shown = Parent.InvalidRegion();
+  shown.Intersect(TRegionRect{Left, Top, Left + Width, Top + Height});
+  std::vector<TRegionRect> rects;
+  for (const TRegionRect& r : shown.Rects()) rects.push_back({r.X1 - Left, r.Y1 - Top, r.X2 - Left, r.Y2 - Top});
+  TPixelsBuf buf;
+  Buffer.GetPixelsBuf(buf);
+  if (!rects.empty() && buf.Bits != nullptr)
+    Parent.Present(buf.Bits, buf.Pitch, std::min(buf.Width, Width), std::min(buf.Height, Height), Left, Top,
+                   rects);
+  AfterPut();
+}
+
+// ---- VYPaintBox ------------------------------------------------------------------------
+
+VYPaintBox::VYPaintBox(PlatformWindow& parent)
+    : TCustomPaintBox32(parent),
+      FpsLabel(std::make_unique<TFpsLabelSprite>()),
+      CursorSprite(std::make_unique<TCursorPictureSprite>()),
+      FpsLabelSprite(FpsLabel.get()),
+      CursorSpriteRaw(CursorSprite.get()) {
+  BufferSurface.SetTransparent(false);
+  FpsWindowStart = GetTickCount32();
+  registerHandCursor();
+}
+
+VYPaintBox::~VYPaintBox() { SetEngine(nullptr); }
+
+void VYPaintBox::SetEngine(VSpriteEngine* engine) {
+  if (engine == Engine) return;
+  if (Engine != nullptr) Engine->ShortCuts().UnregisterOwner(this);
+  if (engine != nullptr)
+    engine->ShortCuts().Register(this, engine->ShortCuts().TextToShortCut("Ctrl+R"),
+                                 [this](VObject*, TShortCut) { ToggleFps(); });
+  Engine = engine;
+}
+
+void VYPaintBox::SetFpsText(const std::string& text) { static_cast<TFpsLabelSprite*>(FpsLabelSprite)->SetText(text); }
+
+void VYPaintBox::SetSoftCursor(bool b) {
+  SoftCursor = b;
+  if (!b || static_cast<TCursorPictureSprite*>(CursorSpriteRaw)->HasPicture()) return;
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(ClientPath("Cursor.PNG"), ec)) SetCursorPicture("Cursor.PNG", 1, 2);
+}
+
+void VYPaintBox::SetCursorPicture(const std::string& fileName, int32_t hotX, int32_t hotY) {
+  CursorHotX = hotX;
+  CursorHotY = hotY;
+  std::unique_ptr<AbstractSurface> picture = GraphicFactory().CreateSurface();
+  picture->SetTransparent(true);
+  try {
+    picture->LoadFromFile(fileName, 1, 1);
+  } catch (const std::exception& e) {
+    DebugOutput("SetCursorPicture " + fileName + ": " + e.what());
+    return;
+  }
+  static_cast<TCursorPictureSprite*>(CursorSpriteRaw)->SetPicture(std::move(picture));
+}
+
+void VYPaintBox::WindowMouseDown(TInputButton button, uint16_t shift, int32_t x, int32_t y) {
+  Parent.TakeFocus();
+  if (Engine) Engine->MouseDown(static_cast<TMouseButton>(button), shift, x - Left, y - Top);
+}
+
+void VYPaintBox::WindowMouseUp(TInputButton button, uint16_t shift, int32_t x, int32_t y) {
+  if (Engine) Engine->MouseUp(static_cast<TMouseButton>(button), shift, x - Left, y - Top);
+}
+
+void VYPaintBox::WindowMouseMove(uint16_t shift, int32_t x, int32_t y) {
+  if (!Engine) return;
+  Engine->MouseMove(shift, x - Left, y - Top);
+  if (!Engine) return;  // a handler may have detached it
+  SetCursor(Engine->GetCurrentCursor());
+  if (SoftCursor) CursorSpriteRaw->SetVisible(Engine->GetCurrentCursor() == Engine->GetDefaultCursor());
+}
+
+void VYPaintBox::WindowMouseEnter() {
+  if (!Engine) return;
+  Engine->MouseEnter();
+  if (OnHostMouseEnter) OnHostMouseEnter(this);
+}
+
+void VYPaintBox::WindowMouseLeave() {
+  if (!Engine) return;
+  Engine->MouseLeave();
+  if (OnHostMouseLeave) OnHostMouseLeave(this);
+}
+
+void VYPaintBox::WindowKeyDown(uint16_t key, uint16_t shift) {
+  if (Engine) Engine->KeyDown(key, shift);
+}
+
+void VYPaintBox::WindowKeyUp(uint16_t key, uint16_t shift) {
+  if (Engine) Engine->KeyUp(key, shift);
+}
+
+void VYPaintBox::WindowChar(uint16_t code) {
+  if (!Engine) return;
+  // A double-byte character arrives as its lead byte, then its trail byte.
+  if (code >= 256) {
+    char lead = static_cast<char>(code >> 8);
+    Engine->KeyPress(lead);
+    if (!Engine) return;
+  }
+  char ch = static_cast<char>(code & 0xFF);
+  Engine->KeyPress(ch);
+}
+
+void VYPaintBox::MeasurePaint() {
+  ++FpsPaints;
+  const uint32_t now = GetTickCount32();
+  const uint32_t span = TickElapsed(now, FpsWindowStart);
+  if (span >= 500 && FpsPaints > 2) {
+    PaintFps = FpsPaints * 1000.0 / span;
+    FpsWindowStart = now;
+    FpsPaints = 0;
+  }
+}
+
+VYPaintBox::Overlay VYPaintBox::AddOverlay() {
+  if (ShowFps) Engine->AddSprite(std::move(FpsLabel));
+  int32_t px = 0, py = 0;
+  if (SoftCursor && Parent.GetPointer(px, py)) {
+    px -= Left;
+    py -= Top;
+    CursorSpriteRaw->SetPos(px - CursorHotX, py - CursorHotY);
+    if (VRectUtil::PtInRect({0, 0, Width, Height}, {px, py})) Engine->AddSprite(std::move(CursorSprite));
+  }
+  return Overlay{*this};
+}
+
+VYPaintBox::Overlay::~Overlay() {
+  // Out of the tree again: they never take input and never stay in the engine's lists.
+  if (!box.FpsLabel) box.FpsLabel = box.FpsLabelSprite->RemoveFromParent();
+  if (!box.CursorSprite) box.CursorSprite = box.CursorSpriteRaw->RemoveFromParent();
+}
+
+// ---- VYFastPaintBox --------------------------------------------------------------------
+
+VYFastPaintBox::VYFastPaintBox(PlatformWindow& parent)
+    : VYPaintBox(parent), RecordView(GraphicFactory().CreateConstView(BufferSurface, TRect{})) {
+  static_cast<VConstPixelsSurface&>(*RecordView).GetConstCanvas().SetOnChange(
+      [this](AbstractSurface* surface, const TRect& rect) { RecordRect(surface, rect); });
+}
+
+VYFastPaintBox::~VYFastPaintBox() = default;
+
+void VYFastPaintBox::PaintBuffer() {
+  BufferValid = true;
+  PendingRegion.Clear();
+}
+
+void VYFastPaintBox::RecordRect(AbstractSurface*, const TRect& rect) {
+  // A report without area covers no pixel.
+  if (rect.Right <= rect.Left || rect.Bottom <= rect.Top) return;
+  Region.AddRect(CurrentPaintId, rect);
+}
+
+void VYFastPaintBox::Repaint(bool full) {
+  ResizeBuffer();
+  RepaintAll = full || BufferResized;
+  BufferResized = false;
+  PaintedRects.clear();
+  MeasurePaint();
+  if (Engine == nullptr) return;
+  Overlay overlay = AddOverlay();
+  const TRect r{0, 0, Buffer.GetWidth(), Buffer.GetHeight()};
+  static_cast<VConstPixelsSurface&>(*RecordView).SetSource(&BufferSurface, r);
+  CurrentPaintId = 0;
+  Region.ClearDirty();
+  Engine->RecordPaint(RecordView.get(), r, [this](TPaintId id) { SetCurrentPaintId(id); });
+  Region.Compute();
+  const TRegionQuery query = [this](TPaintId id, TRect& rect) { return Region.TryGetRect(id, rect); };
+  if (RepaintAll) {
+    Parent.Invalidate(TRegionRect{Left, Top, Left + Width, Top + Height});
+    BufferValid = false;
+    PaintedRects.push_back(r);
+    Engine->Paint(&BufferSurface, r, query);
+    return;
+  }
+  TRegion dirty;
+  for (const TRect& d : Region.GetDirtyList()) dirty.Unite(regionRectOf(d));
+  PendingRegion.Unite(dirty);
+  PaintRegion(dirty);
+  if (PendingRegion.IsEmpty()) return;
+  TRegion onWindow;
+  for (const TRegionRect& p : PendingRegion.Rects()) onWindow.Unite(TRegionRect{p.X1 + Left, p.Y1 + Top, p.X2 + Left, p.Y2 + Top});
+  onWindow.Intersect(TRegionRect{Left, Top, Left + Width, Top + Height});
+  Parent.Invalidate(onWindow);
+  BufferValid = false;
+}
+
+void VYFastPaintBox::PaintRegion(TRegion region) {
+  if (Engine == nullptr) return;
+  region.Intersect(TRegionRect{0, 0, Buffer.GetWidth(), Buffer.GetHeight()});
+  if (region.IsEmpty()) return;
+  const TRegionQuery query = [this](TPaintId id, TRect& rect) { return Region.TryGetRect(id, rect); };
+  auto paint = [&](TRect rect) {
+    ++rect.Bottom;  // one row more below each rectangle
+    PaintedRects.push_back(rect);
+    Engine->Paint(&BufferSurface, rect, query);
+  };
+  if (static_cast<int>(region.Rects().size()) <= kMaxSeparateRects) {
+    for (const TRegionRect& rr : region.Rects()) paint(rectOf(rr));
+  } else {
+    paint(rectOf(region.Bounds()));
+  }
+}
+
+// ---- VYScreen --------------------------------------------------------------------------
+
+VYScreen::VYScreen(PlatformWindow& parent) : Host(std::make_unique<VYFastPaintBox>(parent)) {
+  Host->SetBounds(0, 0, parent.ClientWidth(), parent.ClientHeight());
+}
+
+VYScreen::~VYScreen() {
+  Host->SetEngine(nullptr);
+  Host.reset();
+}
+
+void VYScreen::Repaint() {
+  if (Host->GetPaintFps() == 0) Host->SetPaintFps(GetMeasuredFps());
+  Host->SetFpsText(FormatFpsText(Host->GetPaintFps()));
+  Host->Repaint(FullRepaint);
+}
+
+void VYScreen::SetHeight(int32_t v) { Host->SetBounds(Host->GetLeft(), Host->GetTop(), Host->GetWidth(), v); }
+void VYScreen::SetLeft(int32_t v) { Host->SetBounds(v, Host->GetTop(), Host->GetWidth(), Host->GetHeight()); }
+void VYScreen::SetTop(int32_t v) { Host->SetBounds(Host->GetLeft(), v, Host->GetWidth(), Host->GetHeight()); }
+void VYScreen::SetWidth(int32_t v) { Host->SetBounds(Host->GetLeft(), Host->GetTop(), v, Host->GetHeight()); }
+
+void VYScreen::SetOnPaint(NotifyEvent handler) {
+  OnPaint = std::move(handler);
+  if (OnPaint)
+    Host->SetOnPaint([this] { OnPaint(this); });
+  else
+    Host->SetOnPaint(nullptr);
+}
+
+void VYScreen::SetEngine(VSpriteEngine* engine) {
+  AbstractScreen::SetEngine(engine);
+  Host->SetEngine(engine);
+}
+
+void VYScreen::Refresh() {
+  if (FullRepaint) Host->Invalidate();
+  Host->Repaint(FullRepaint);
 }

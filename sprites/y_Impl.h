@@ -4,9 +4,14 @@
 // scaled by its surface's opacity factor, which is how a translucent subtree is painted.
 
 #include <memory>
+#include <string>
 
 #include "graphics/GraphicInter.h"
 #include "graphics/Y_PixelsBuf.h"
+#include "platform/PlatformWindow.h"
+#include "platform/Region.h"
+#include "sprites/InvalidateRegionEngine.h"
+#include "sprites/ScreenInter.h"
 #include "sprites/graphicFactoryInter.h"
 
 class VYSurface;
@@ -86,4 +91,208 @@ class VYFactory : public AbstractGraphicFactory {
   std::unique_ptr<AbstractSurface> CreateSurface() override;
   std::unique_ptr<AbstractSurface> CreateSubSurface(AbstractSurface& surface,
                                                     const TRect& rect) override;
+  std::unique_ptr<AbstractScreen> CreateScreen(PlatformWindow& parent) override;
 };
+
+// ---- Host control ----------------------------------------------------------------------
+// A control on a window with a back buffer the size of its client area. The window's
+// paint request copies the buffer's invalid part to the window.
+
+class TCustomPaintBox32 : protected IWindowEvents {
+ public:
+  // 192 x 192 at (0, 0) of parent, which must outlive the control; it takes the window's
+  // events.
+  explicit TCustomPaintBox32(PlatformWindow& parent);
+  virtual ~TCustomPaintBox32();
+  TCustomPaintBox32(const TCustomPaintBox32&) = delete;
+  TCustomPaintBox32& operator=(const TCustomPaintBox32&) = delete;
+
+  // (0, 0, Width, Height).
+  void GetViewport(TRect& rect) const { rect = {0, 0, Width, Height}; }
+  // Follows every growth of the viewport at once, keeps up to ResizeMargin spare pixels
+  // when it shrinks.
+  void ResizeBuffer();
+  void Invalidate();
+  // Control pixels.
+  void InvalidateArea(const TRect& rect);
+
+  PlatformWindow& GetParentWindow() { return Parent; }
+  int32_t GetLeft() const { return Left; }
+  int32_t GetTop() const { return Top; }
+  int32_t GetWidth() const { return Width; }
+  int32_t GetHeight() const { return Height; }
+  void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height);
+  TAlign GetAlign() const { return Align; }
+  // alClient keeps the control the size of the window's client area.
+  void SetAlign(TAlign a);
+  TCursor GetCursor() const { return Cursor; }
+  void SetCursor(TCursor c);
+  TBmpSurface& GetBuffer() { return Buffer; }
+  bool IsBufferValid() const { return BufferValid; }
+
+ protected:
+  // Makes the buffer match what the window should show.
+  virtual void PaintBuffer() { BufferValid = true; }
+  // Runs after each put of the buffer on the window.
+  virtual void AfterPut() {}
+
+  void WindowPaint() override;
+  void WindowResized(int32_t width, int32_t height) override;
+
+  PlatformWindow& Parent;
+  TBmpSurface Buffer;
+  bool BufferResized = false;
+  int32_t ResizeMargin = 40;
+  bool BufferValid = false;
+  bool RepaintAll = false;
+  int32_t Left = 0, Top = 0, Width = 192, Height = 192;
+  TAlign Align = TAlign::alNone;
+  TCursor Cursor = 0;
+};
+
+// The engine link: input into the sprite engine, the frame-rate label (Ctrl+R) and the
+// software cursor picture.
+class VYPaintBox : public TCustomPaintBox32, public VObject {
+ public:
+  using NotifyEvent = std::function<void(VYPaintBox* sender)>;
+
+  explicit VYPaintBox(PlatformWindow& parent);
+  ~VYPaintBox() override;
+
+  // Borrowed; null detaches. Registers Ctrl+R with the engine's shortcuts, owned by this host.
+  void SetEngine(VSpriteEngine* engine);
+  VSpriteEngine* GetEngine() const { return Engine; }
+  void ToggleFps() { ShowFps = !ShowFps; }
+  bool GetShowFps() const { return ShowFps; }
+  bool GetSoftCursor() const { return SoftCursor; }
+  // On, without a picture yet: "Cursor.PNG" of the program folder, hot spot (1, 2).
+  void SetSoftCursor(bool b);
+  // A picture that cannot be read leaves the cursor without one (logged).
+  void SetCursorPicture(const std::string& fileName, int32_t hotX, int32_t hotY);
+  void SetOnPaint(std::function<void()> handler) { OnPaint = std::move(handler); }
+  const std::function<void()>& GetOnPaint() const { return OnPaint; }
+  void SetOnHostMouseEnter(NotifyEvent e) { OnHostMouseEnter = std::move(e); }
+  void SetOnHostMouseLeave(NotifyEvent e) { OnHostMouseLeave = std::move(e); }
+  double GetPaintFps() const { return PaintFps; }
+  void SetPaintFps(double fps) { PaintFps = fps; }
+  // The label's text, which the screen sets each frame.
+  void SetFpsText(const std::string& text);
+  AbstractSprite& GetFpsLabel() { return *FpsLabelSprite; }
+  AbstractSprite& GetCursorSprite() { return *CursorSpriteRaw; }
+  VYSurface& GetBufferSurface() { return BufferSurface; }
+
+ protected:
+  void WindowMouseDown(TInputButton button, uint16_t shift, int32_t x, int32_t y) override;
+  void WindowMouseUp(TInputButton button, uint16_t shift, int32_t x, int32_t y) override;
+  void WindowMouseMove(uint16_t shift, int32_t x, int32_t y) override;
+  void WindowMouseEnter() override;
+  void WindowMouseLeave() override;
+  void WindowKeyDown(uint16_t key, uint16_t shift) override;
+  void WindowKeyUp(uint16_t key, uint16_t shift) override;
+  void WindowChar(uint16_t code) override;
+  void AfterPut() override {
+    if (OnPaint) OnPaint();
+  }
+
+  // The frame-rate measure of one repaint.
+  void MeasurePaint();
+  // Puts the label and the cursor on top of the engine's sprites for one paint; the
+  // returned guard takes them out again, however the paint ends.
+  struct Overlay {
+    VYPaintBox& box;
+    ~Overlay();
+  };
+  Overlay AddOverlay();
+
+  bool ShowFps = false;
+  bool SoftCursor = false;
+  double PaintFps = 0;
+  uint32_t FpsWindowStart = 0;
+  int32_t FpsPaints = 0;
+  std::function<void()> OnPaint;
+  NotifyEvent OnHostMouseEnter, OnHostMouseLeave;
+  // Held here between paints; in the engine's tree only while one runs.
+  std::unique_ptr<AbstractSprite> FpsLabel, CursorSprite;
+  AbstractSprite* FpsLabelSprite;
+  AbstractSprite* CursorSpriteRaw;
+  int32_t CursorHotX = 0, CursorHotY = 0;
+  VSpriteEngine* Engine = nullptr;
+  VYSurface BufferSurface{Buffer};
+};
+
+// Dirty-region repaint: each frame records what every visible sprite would draw, per
+// paint id, and repaints only where that changed.
+class VYFastPaintBox : public VYPaintBox {
+ public:
+  explicit VYFastPaintBox(PlatformWindow& parent);
+  ~VYFastPaintBox() override;
+
+  void Repaint(bool full);
+  void RecordRect(AbstractSurface* surface, const TRect& rect);
+  void SetCurrentPaintId(TPaintId id) { CurrentPaintId = id; }
+  VInvalidateRegionEngine& GetRegionEngine() { return Region; }
+  const TRegion& GetPendingRegion() const { return PendingRegion; }
+  // What the last repaint painted into the buffer, each rectangle as painted.
+  const std::vector<TRect>& GetPaintedRects() const { return PaintedRects; }
+
+  // Rectangles painted one by one; more are painted as their bounding box.
+  static constexpr int kMaxSeparateRects = 20;
+
+ protected:
+  void PaintBuffer() override;
+  void PaintRegion(TRegion region);
+
+  TRegion PendingRegion;
+  VInvalidateRegionEngine Region;
+  std::unique_ptr<AbstractSurface> RecordView;
+  TPaintId CurrentPaintId = 0;
+  std::vector<TRect> PaintedRects;
+};
+
+// The concrete screen: a dirty-region host control filling its window.
+class VYScreen : public AbstractScreen {
+ public:
+  explicit VYScreen(PlatformWindow& parent);
+  ~VYScreen() override;
+
+  TAlign GetAlign() override { return Host->GetAlign(); }
+  void SetAlign(TAlign a) override { Host->SetAlign(a); }
+  void Repaint() override;
+  void SetHeight(int32_t v) override;
+  void SetLeft(int32_t v) override;
+  void SetTop(int32_t v) override;
+  void SetWidth(int32_t v) override;
+  int32_t GetHeight() override { return Host->GetHeight(); }
+  int32_t GetLeft() override { return Host->GetLeft(); }
+  int32_t GetTop() override { return Host->GetTop(); }
+  int32_t GetWidth() override { return Host->GetWidth(); }
+  TCursor GetCursor() override { return Host->GetCursor(); }
+  void SetCursor(TCursor c) override { Host->SetCursor(c); }
+  void SetOnPaint(NotifyEvent handler) override;
+  NotifyEvent GetOnPaint() override { return OnPaint; }
+  PlatformWindow* GetHandle() override { return &Host->GetParentWindow(); }
+  bool GetSoftCursor() override { return Host->GetSoftCursor(); }
+  void SetSoftCursor(bool b) override { Host->SetSoftCursor(b); }
+  void SetCursorPicture(const std::string& fileName, int32_t hotX, int32_t hotY) override {
+    Host->SetCursorPicture(fileName, hotX, hotY);
+  }
+  void SetEngine(VSpriteEngine* engine) override;
+  void Refresh() override;
+  void InvalidateRect(const TRect& rect) override { Host->InvalidateArea(rect); }
+  TCustomPaintBox32* GetHostControl() override { return Host.get(); }
+  VYFastPaintBox& GetHost() { return *Host; }
+
+ private:
+  std::unique_ptr<VYFastPaintBox> Host;
+  NotifyEvent OnPaint;
+};
+
+struct VRectUtil {
+  // Left <= X < Right and Top <= Y < Bottom.
+  static bool PtInRect(const TRect& r, const TPoint& p) {
+    return r.Left <= p.X && p.X < r.Right && r.Top <= p.Y && p.Y < r.Bottom;
+  }
+};
+
+// "%3.1ffps": the rate with one decimal, then "fps".
+std::string FormatFpsText(double fps);

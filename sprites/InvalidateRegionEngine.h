@@ -1,0 +1,56 @@
+#pragma once
+// Dirty-rectangle accounting of the repaint: per sprite paint id, the rectangle the sprite
+// covered in the last frame; the differences between two frames become a list of
+// rectangles to repaint.
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "foundation/unitInter.h"
+#include "graphics/GraphicInter.h"
+#include "sprites/Sprites.h"
+
+class IPaintRegionQuery {
+ public:
+  // The rectangle recorded for the id in the frame being painted.
+  virtual bool TryGetRect(TPaintId id, TRect& rect) = 0;
+
+ protected:
+  ~IPaintRegionQuery() = default;
+};
+
+class IInvalidateRegion {
+ public:
+  // Grows the id's rectangle of this frame to hold rect.
+  virtual void AddRect(TPaintId id, const TRect& rect) = 0;
+  virtual void AddDirty(const TRect& rect) = 0;
+  // Turns this frame's rectangles against the last frame's into the dirty list; this
+  // frame's rectangles become the last frame's.
+  virtual void Compute() = 0;
+  virtual int DirtyCount() = 0;
+  virtual bool GetDirty(int index, TRect& rect) = 0;
+
+ protected:
+  ~IInvalidateRegion() = default;
+};
+
+class VInvalidateRegionEngine : public VObject, public IPaintRegionQuery, public IInvalidateRegion {
+ public:
+  bool TryGetRect(TPaintId id, TRect& rect) override;
+  void AddRect(TPaintId id, const TRect& rect) override;
+  void AddDirty(const TRect& rect) override { Dirty.push_back(rect); }
+  void Compute() override;
+  int DirtyCount() override { return static_cast<int>(Dirty.size()); }
+  // False for an index outside the list.
+  bool GetDirty(int index, TRect& rect) override;
+  // Empties the dirty list and keeps its storage.
+  void ClearDirty() { Dirty.clear(); }
+
+  const std::vector<TRect>& GetDirtyList() const { return Dirty; }
+
+ private:
+  std::unordered_map<TPaintId, TRect> Current;
+  std::unordered_map<TPaintId, TRect> Previous;
+  std::vector<TRect> Dirty;
+};
