@@ -5,6 +5,7 @@
 
 #include "foundation/LocalCfg.h"
 #include "net/DebugLog.h"
+#include "net/ExceptionReport.h"
 #include "net/GameMessageFormat.h"
 #include "platform/DebugOutput.h"
 #include "platform/Tick.h"
@@ -173,6 +174,7 @@ void TDispatcher::handle(TGameMsg msg) {
     }
   } catch (...) {
     lastFailed() = msg.Name;
+    SetCrashReportLastFailedMessage(msg.Name);
     if (proxy && !msg.Fields.empty()) msg.Fields.erase(msg.Fields.begin());
     std::vector<std::string> lines = loggedLines(msg);
     std::string line = LogTimeStamp() + " DisposeMessage Error :" + msg.Name;

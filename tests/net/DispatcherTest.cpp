@@ -12,6 +12,7 @@
 
 #include "foundation/LocalCfg.h"
 #include "net/DebugLog.h"
+#include "net/ExceptionReport.h"
 #include "net/GameMessageFormat.h"
 #include "platform/MessageLoop.h"
 #include "platform/Tick.h"
@@ -294,6 +295,7 @@ TEST_F(Dispatch, AFailingHandlerIsLoggedAndTheRestWaitsForTheNextArrival) {
   EXPECT_EQ(d->Count(), 2);
   EXPECT_EQ(d->BusyCount(), 0);
   EXPECT_EQ(LastFailedMessageName(), "[sg_Fa_Pai]");
+  EXPECT_EQ(CrashReportContext().LastFailedMessage, "[sg_Fa_Pai]");  // the crash line's "|I="
   std::string line = "2026-12-19 03:04:05 DisposeMessage Error :[sg_Fa_Pai]a\nb\n\n";
   EXPECT_EQ(errorLog(), line);
   EXPECT_NE(debugLog().find(line), std::string::npos);
