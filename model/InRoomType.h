@@ -1,0 +1,226 @@
+#pragma once
+// The table of the trick-taking game: each player's cards and plays of the hand, and the
+// state of the hand (bid result, trump suit, bottom cards, trick counters, points, result).
+// Seats are the absolute indexes 0-3 the server sends; the view seat puts the local player
+// at 0. GUI thread only.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "model/CardType.h"
+#include "model/InRoomType_Base.h"
+
+class TTaskPropDataManager;
+
+// One seat's play in one trick.
+struct THitPaiInfo {
+  TCardNoArray Cards;
+  uint8_t IsFirst = 0;      // the first play of the trick
+  uint8_t IsWinner = 0;     // the seat won the trick
+  uint8_t HasPoints = 0;    // the trick's point cards went to the catching side
+  uint8_t Spare = 0;
+};
+
+class TPaiInfo : public VObject {
+ public:
+  // kNoCard for an index outside the hand.
+  TCardNo GetHandCard(int32_t Index) const;
+  void SetHandCards(std::span<const TCardNo> Cards) { hand_.assign(Cards.begin(), Cards.end()); }
+  const TCardNoArray& GetHandCards() const { return hand_; }
+  // False (Hit left alone) for a trick that was never stored.
+  bool GetHit(int32_t Index, THitPaiInfo& Hit) const;
+  // Grows the plays to Index + 1 when needed. A trick below 0 or at kMaxTrickCount or
+  // above is logged and refused (false).
+  bool SetHit(int32_t Index, const THitPaiInfo& Hit);
+  int32_t HitCount() const { return static_cast<int32_t>(hits_.size()); }
+
+ private:
+  std::vector<THitPaiInfo> hits_;
+  TCardNoArray hand_;
+};
+
+// Far above the tricks of any hand; a trick number from outside beyond it is refused.
+inline constexpr int32_t kMaxTrickCount = 256;
+
+class TPlayer : public TPlayer_Base {
+ public:
+  using TPlayer_Base::TPlayer_Base;
+
+  void ResetRound() override;
+  void Clear() override;
+
+  // Made on first use; freed by the round reset and by clearing.
+  TPaiInfo& GetPaiInfo();
+  bool HasPaiInfo() const { return paiInfo_ != nullptr; }
+  void SetValue168(int32_t Value) { value168_ = Value; }
+  int32_t GetValue168() const { return value168_; }
+
+ private:
+  std::unique_ptr<TPaiInfo> paiInfo_;
+  int32_t value168_ = 0;
+};
+
+// A point card won by the catching side, with its factor.
+using TPointCard = std::pair<TCardNo, int32_t>;
+using TPointCardArray = std::vector<TPointCard>;
+
+inline constexpr uint8_t kResultDaGuang = 0;
+inline constexpr uint8_t kResultXiaoGuang = 1;
+inline constexpr uint8_t kResultGuoZhuang = 2;
+
+class TPaiShiData final : public TPaiShiData_Base {
+ public:
+  TPaiShiData();
+
+  std::unique_ptr<TPlayer_Base> CreatePlayer() override;
+  int32_t SeatCount() const override { return 4; }
+  void ResetRound() override;
+
+  // The players are all TPlayer; nullptr for an index that is not a player index.
+  TPlayer* GetPlayer(int32_t Index) const { return static_cast<TPlayer*>(GetPlayerByIndex(Index)); }
+  // nullptr while the own name was never found at the table.
+  TPlayer* GetMyPlayer() const { return GetPlayer(GetMySeat()); }
+  // The place of Seat on the screen relative to the local player, 0-3 for every Seat and
+  // own seat (also -1): (Seat - own seat + 40000) mod 4.
+  int32_t ToViewSeat(int32_t Seat) const;
+
+  void SetBankerSeat(int32_t Value) { bankerSeat_ = Value; }
+  int32_t GetBankerSeat() const { return bankerSeat_; }
+  void SetBidPoints(int32_t Value) { bidPoints_ = Value; }
+  int32_t GetBidPoints() const { return bidPoints_; }
+  void SetBottomCards(std::span<const TCardNo> Cards) { bottomCards_.assign(Cards.begin(), Cards.end()); }
+  void GetBottomCards(TCardNoArray& Cards) const { Cards = bottomCards_; }
+  void SetTrumpSuit(uint8_t Value) { trumpSuit_ = Value; }
+  uint8_t GetTrumpSuit() const { return trumpSuit_; }
+  void SetGiveUpAllowed(bool Value) { giveUpAllowed_ = Value; }
+  bool GetGiveUpAllowed() const { return giveUpAllowed_; }
+  // The first call of a round takes T as the first trick; a new T starts its plays at 0,
+  // the same T again changes nothing.
+  void SetTrickNo(int32_t Trick);
+  int32_t GetTrickNo() const { return trickNo_; }
+  int32_t GetFirstTrickNo() const { return firstTrickNo_; }
+  void SetPlayCount(int32_t Count) { playCount_ = Count; }
+  void IncPlayCount() { ++playCount_; }
+  int32_t GetPlayCount() const { return playCount_; }
+  void AddPointCard(TCardNo Card, int32_t Factor) { pointCards_.emplace_back(Card, Factor); }
+  void AddPointCards(const TCardNoArray& Cards, int32_t Factor);
+  const TPointCardArray& GetPointCards() const { return pointCards_; }
+  void SetPoints(int32_t Value) { points_ = Value; }
+  int32_t GetPoints() const { return points_; }
+  void SetResultKind(uint8_t Value) { resultKind_ = Value; }
+  uint8_t GetResultKind() const { return resultKind_; }
+  void SetSeatResults(const TIntegerArray& Results) { seatResults_ = Results; }
+  const TIntegerArray& GetSeatResults() const { return seatResults_; }
+  void SetGaveUp(bool Value) { gaveUp_ = Value; }
+  bool GetGaveUp() const { return gaveUp_; }
+  void SetPlayMode(uint8_t Value) { playMode_ = Value; }
+  uint8_t GetPlayMode() const { return playMode_; }
+  void SetMultiple(int32_t Value) { multiple_ = Value; }
+  int32_t GetMultiple() const { return multiple_; }
+  void SetLevelChange(int32_t Value) { levelChange_ = Value; }
+  int32_t GetLevelChange() const { return levelChange_; }
+  void SetJackpotValue(int64_t Value) { jackpotValue_ = Value; }
+  int64_t GetJackpotValue() const { return jackpotValue_; }
+  void SetJackpotFlag(uint8_t Value) { jackpotFlag_ = Value; }
+  uint8_t GetJackpotFlag() const { return jackpotFlag_; }
+  void SetDeskColor(uint8_t Value) { deskColor_ = Value; }
+  uint8_t GetDeskColor() const { return deskColor_; }
+  // Borrowed from the hall data, which outlives the table.
+  void SetTaskPropManager(TTaskPropDataManager* Value) { taskProps_ = Value; }
+  TTaskPropDataManager* GetTaskPropManager() const { return taskProps_; }
+  void SetHallRef200(void* Value) { hallRef_ = Value; }
+  void* GetHallRef200() const { return hallRef_; }
+
+ private:
+  void resetHand();
+
+  int32_t bankerSeat_ = kNoSeat;
+  int32_t bidPoints_ = -1;
+  TCardNoArray bottomCards_;
+  uint8_t trumpSuit_ = kSuitNone;
+  bool giveUpAllowed_ = false;
+  int32_t trickNo_ = 0;
+  int32_t playCount_ = 0;
+  TPointCardArray pointCards_;
+  int32_t points_ = 0;
+  uint8_t resultKind_ = kResultDaGuang;
+  TIntegerArray seatResults_;
+  bool gaveUp_ = false;
+  int32_t firstTrickNo_ = -1;
+  uint8_t playMode_ = 0;
+  int32_t multiple_ = 1;
+  int32_t levelChange_ = 1;
+  int64_t jackpotValue_ = 0;
+  uint8_t jackpotFlag_ = 0;
+  uint8_t deskColor_ = 0;
+  TTaskPropDataManager* taskProps_ = nullptr;
+  void* hallRef_ = nullptr;
+};
+
+// The user's game actions, from the controller to the document (after the base's).
+class IPaiRoomListener : public IPaiRoomListener_Base {
+ public:
+  virtual void SelectBid(const std::string& Text, int32_t Value1, int32_t Value2) = 0;
+  virtual void BuryCards(const std::string& Text, int32_t Value, const TCardNoArray& Cards) = 0;
+  virtual void SelectTrump(const std::string& Text, int32_t Value, uint8_t Suit) = 0;
+  virtual void PlayCards(const std::string& Text, int32_t Value1, int32_t Value2, const TCardNoArray& Cards) = 0;
+  virtual void Surrender(const std::string& Text, int32_t Value) = 0;
+  virtual void ServerReplace(const std::string& Text, int32_t Value, uint8_t Flag) = 0;
+  virtual void QueryLeaguer(const std::string& Text1, const std::string& Text2) = 0;
+  virtual void ReplyGuildInvite(const std::string& Text1, const std::string& Text2, const std::string& Text3,
+                                bool Accept) = 0;
+  virtual void SecondLock() = 0;
+  virtual void SecondUnlock() = 0;
+  virtual void Reserved3() = 0;
+  virtual void Reserved4() = 0;
+
+ protected:
+  ~IPaiRoomListener() = default;
+};
+
+// One operation per game event, from the document to the controller (after the base's).
+class IPaiRoomProcess_Game : public IPaiRoomProcess_Base {
+ public:
+  virtual void GameStarted() = 0;
+  virtual void StartDeal() = 0;
+  virtual void AskBid(int32_t Seat, int32_t MustBid, int32_t MaxBid) = 0;
+  virtual void ShowBid(int32_t Seat, int32_t Points, int32_t Value) = 0;
+  virtual void ShowBidResult(int32_t BankerSeat, int32_t BidPoints, int32_t Multiple) = 0;
+  virtual void ShowBottomCards(int32_t Seat, const TCardNoArray& Cards) = 0;
+  virtual void ShowBuriedCards(int32_t Seat, const TCardNoArray& Cards) = 0;
+  virtual void AskTrump(int32_t Seat) = 0;
+  virtual void ShowTrump(int32_t Seat, uint8_t Suit) = 0;
+  virtual void AllowSurrender(int32_t Seat, uint8_t Allowed) = 0;
+  virtual void ShowSurrender(int32_t Seat) = 0;
+  virtual void AskPlay(int32_t Seat, int32_t Value1, int32_t Value2, int32_t Value3, int32_t Value4,
+                       int32_t Value5) = 0;
+  virtual void ShowPlay(int32_t Seat, int32_t Trick, const TCardNoArray& Cards, int32_t Value) = 0;
+  virtual void ShowPlayError(int32_t Seat, int32_t Value1, int32_t Value2, const TCardNoArray& Cards1,
+                             const TCardNoArray& Cards2) = 0;
+  virtual void ShowTrickResult(int32_t Trick, int32_t WinnerSeat, const TCardNoArray& PointCards,
+                               uint8_t HasPoints) = 0;
+  virtual void ShowBottomResult(int32_t Seat, uint8_t HasPoints, const TCardNoArray& BottomCards, int32_t Factor,
+                                const TCardNoArray& PointCards) = 0;
+  virtual void ShowPointsWon(int32_t Points, uint8_t ResultKind) = 0;
+  virtual void SetGuildInterface(VObject* Interface) = 0;
+  virtual void QueryHandCards(const TCardNoArray& Cards, TCardNoArray& Result) = 0;
+  virtual void AskGuildInvite(const std::string& Text1, const std::string& Text2, const std::string& Text3,
+                              int32_t Value) = 0;
+  virtual void ShowGuildInviteError(const std::string& Name, int32_t Code, int32_t Value1, int32_t Value2) = 0;
+  virtual void SetCompeteTitle(const std::string& Title, int32_t Index, int32_t Value1, int32_t Value2,
+                               int32_t Value3) = 0;
+  virtual void CompeteStart(int32_t Value) = 0;
+  virtual void RefreshCompete() = 0;
+  virtual void ShowCompeteAward(const std::string& AwardName, int32_t TimeMs, const std::string& GuildName) = 0;
+  virtual void CompeteFlare(int32_t Value) = 0;
+  virtual void SetCompeteRemainTime(int32_t TimeMs) = 0;
+  virtual void ShowCompeteGain(uint8_t Gained, int64_t Amount) = 0;
+  virtual void SetCompetePrizeNumber(int32_t Number) = 0;
+
+ protected:
+  ~IPaiRoomProcess_Game() = default;
+};

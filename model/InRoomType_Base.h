@@ -1,0 +1,314 @@
+#pragma once
+// One game table as every card game of the platform sees it: the players on the seats and
+// the onlookers after them, each with a copy of the server's user record and the state of
+// the current round, and the join data of the table. The model stores what the server
+// reports and decides no rule of play. GUI thread only.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/unitInter.h"
+#include "model/InPetType.h"
+#include "protocol/ServerRecords.h"
+
+class TFriendList;
+class TChatList;
+
+using TGradeInfoArray = std::vector<TGradeInfo>;
+using TIntegerArray = std::vector<int32_t>;
+
+// Seat -1: the user sits at no seat of this table; a normal value, never an index.
+inline constexpr int32_t kNoSeat = -1;
+// Seats and onlookers together; a player index from outside at or above it is refused, so
+// a bad seat message cannot make the table allocate without bound.
+inline constexpr int32_t kMaxPlayerCount = 256;
+
+class TPlayer_Base : public VObject {
+ public:
+  // The table's pet values, borrowed for the pet this player makes (either may be null).
+  explicit TPlayer_Base(const int64_t* PetValue64 = nullptr, const int32_t* PetValue32 = nullptr);
+  ~TPlayer_Base() override;
+
+  // Clears the round flags, books the round money into the money and takes the last grade
+  // of the round as the grade.
+  virtual void ResetRound();
+  // The empty seat: a zero record with sex 255, every flag and value of the round cleared,
+  // pet and guild-match data freed.
+  virtual void Clear();
+
+  void GetName(std::string& Name) const { Name = user_.Name; }
+  const std::string& Name() const { return user_.Name; }
+  uint8_t GetSex() const { return user_.Sex; }
+  int64_t GetMoney() const { return user_.Money; }
+  void SetMoney(int64_t Money) { user_.Money = Money; }
+  void GetUserValues(TVisualizeInfo& Values) const { Values = user_.Visualize; }
+  void GetSoundRegion(std::string& Folder) const { Folder = user_.RegionFolder; }
+  void GetText56(std::string& Text) const { Text = user_.RegionText; }
+  void GetGradeInfo(TGradeInfo& Grade) const { Grade = user_.Grade; }
+  void SetGradeInfo(const TGradeInfo& Grade) { user_.Grade = Grade; }
+  // Appends to the grade history and raises the best gain of grade numbers in the round.
+  void AddGradeChange(const TGradeInfo& Grade);
+  void SetConsortiaInfo(const TConsortiaInfo& Info) { user_.Consortia = Info; }
+  bool IsEmpty() const { return user_.Name.empty(); }
+
+  // The whole record, as a seat message stores it; the associator flag follows the record.
+  void SetUser(const TtagUser& User);
+  const TtagUser& GetUser() const { return user_; }
+
+  void SetReady(bool Flag) { ready_ = Flag; }
+  bool GetReady() const { return ready_; }
+  // State 0 and state 1 exclude each other: setting one clears the other.
+  void SetStatus0Flag(bool Flag);
+  void SetStatus1Flag(bool Flag);
+  void SetStatus2Flag(bool Flag) { status2_ = Flag; }
+  bool GetStatus0Flag() const { return status0_; }
+  bool GetStatus1Flag() const { return status1_; }
+  bool GetStatus2Flag() const { return status2_; }
+  void SetRoundMoney(int64_t Money) { roundMoney_ = Money; }
+  int64_t GetRoundMoney() const { return roundMoney_; }
+  const TGradeInfoArray& GetGradeHistory() const { return gradeHistory_; }
+  void SetAssociator(bool Flag) { associator_ = Flag; }
+  bool GetAssociator() const { return associator_; }
+  void SetValue28(int32_t Value) { bestGradeGain_ = Value; }
+  int32_t GetValue28() const { return bestGradeGain_; }
+  void SetFlag32(bool Flag) { roundFlag_ = Flag; }
+  bool GetFlag32() const { return roundFlag_; }
+
+  // Made on first use, with the table's pet values and the player's name as its owner.
+  TPet& GetPet();
+  bool HasPet() const { return pet_ != nullptr; }
+
+ private:
+  void clearBase();
+
+  bool ready_ = false;
+  bool status1_ = false;
+  bool status0_ = false;
+  int64_t roundMoney_ = 0;
+  TGradeInfoArray gradeHistory_;
+  bool status2_ = false;
+  bool associator_ = false;
+  int32_t bestGradeGain_ = 0;
+  bool roundFlag_ = false;
+  TtagUser user_;
+  std::unique_ptr<TPet> pet_;
+  const int64_t* petValue64_;
+  const int32_t* petValue32_;
+};
+
+// Zero-filled at creation; its meaning lies with the table document and the server.
+struct RModePlay_Data {
+  std::array<int32_t, 8> Values{};
+};
+
+class TPaiShiData_Base : public VObject {
+ public:
+  // A table with SeatCount empty players, after a round reset.
+  TPaiShiData_Base();
+  ~TPaiShiData_Base() override;
+
+  virtual std::unique_ptr<TPlayer_Base> CreatePlayer();
+  // The local user watches: the own index is an onlooker's.
+  virtual bool IsMeLookOn() const;
+  // Name watches; false for a name at no index.
+  virtual bool IsLookOn(std::string_view Name) const;
+  // Exchanges the players at A and B; nothing (logged) when either is not a player index.
+  virtual void SwapSeats(int32_t A, int32_t B);
+  // Clears the player at Index; nothing when Index is not a player index.
+  virtual void ClearPlayer(int32_t Index);
+  virtual int32_t SeatCount() const { return 0; }
+  virtual void ResetRound();
+
+  int32_t PlayerCount() const { return static_cast<int32_t>(players_.size()); }
+  // nullptr for an index that is not a player index.
+  TPlayer_Base* GetPlayerByIndex(int32_t Index) const;
+  // The first index whose player bears Name exactly (case-sensitive); -1 when none.
+  int32_t FindSeatByName(std::string_view Name) const;
+  TPlayer_Base* FindPlayerByName(std::string_view Name) const;
+  // The index of the own name, searched on every call. When the own name is at no index
+  // (a seat message replaced the local user's record) the index where it was last found is
+  // kept, so callers never get a different seat by surprise; -1 before it was ever found.
+  int32_t GetMySeat() const;
+
+  // Grows the players to Index + 1 when needed and copies User into the player at Index.
+  // An index below 0 or at kMaxPlayerCount or above is logged and refused (false).
+  bool SetPlayer(int32_t Index, const TtagUser& User);
+  // Clears every player but the own one.
+  void ClearOthers();
+  // Copies Info into the pet of the player named by its owner name; nullptr (nothing stored)
+  // when no player has that name.
+  TPlayer_Base* SetPetInfo(const TtagPetInfo& Info);
+
+  void SetPlaying(bool Value) { playing_ = Value; }
+  bool GetPlaying() const { return playing_; }
+  void SetFriendList(TFriendList* Value) { friendList_ = Value; }
+  TFriendList* GetFriendList() const { return friendList_; }
+  void SetValue16(int32_t Value) { joinValue_ = Value; }
+  int32_t GetValue16() const { return joinValue_; }
+  void SetRoomName(std::string_view Value) { roomName_ = Value; }
+  const std::string& GetRoomName() const { return roomName_; }
+  // A new own name forgets the seat the old one was found at.
+  void SetMyName(std::string_view Value);
+  const std::string& GetMyName() const { return myName_; }
+  void SetText28(std::string_view Value) { joinText_ = Value; }
+  const std::string& GetText28() const { return joinText_; }
+  void SetChatList(TChatList* Value) { chatList_ = Value; }
+  TChatList* GetChatList() const { return chatList_; }
+  // The four values of the game-start message: 36 the first, 40 the second, 48 the third,
+  // 44 the fourth.
+  void SetStartValue36(int32_t Value) { startValue36_ = Value; }
+  void SetStartValue40(int32_t Value) { startValue40_ = Value; }
+  void SetStartValue44(int32_t Value) { startValue44_ = Value; }
+  void SetStartValue48(int32_t Value) { startValue48_ = Value; }
+  int32_t GetStartValue36() const { return startValue36_; }
+  int32_t GetStartValue40() const { return startValue40_; }
+  int32_t GetStartValue44() const { return startValue44_; }
+  int32_t GetStartValue48() const { return startValue48_; }
+  void SetValue52(int32_t Value) { endValue_ = Value; }
+  int32_t GetValue52() const { return endValue_; }
+  void SetNameList(TStringArray* Value) { nameList_ = Value; }
+  TStringArray* GetNameList() const { return nameList_; }
+  int32_t GetResetConstant() const { return resetConstant_; }
+  void SetText64(std::string_view Value) { roundText_ = Value; }
+  const std::string& GetText64() const { return roundText_; }
+  const std::string& GetLotteryText() const { return lotteryText_; }
+  // The hall's own money, borrowed; the hall data outlives the table.
+  void SetMoneyRef(const int64_t* Value) { moneyRef_ = Value; }
+  // 0 while no reference is set.
+  int64_t GetMoneyRefValue() const { return moneyRef_ ? *moneyRef_ : 0; }
+  RModePlay_Data& GetModePlayData() { return *modePlay_; }
+  int32_t GetModeValue() const { return modeValue_; }
+  void SetPetValue64(int64_t Value) { petValue64_ = Value; }
+  void SetPetValue32(int32_t Value) { petValue32_ = Value; }
+  int64_t GetPetValue64() const { return petValue64_; }
+  int32_t GetPetValue32() const { return petValue32_; }
+  // Called by the table document after it stored the end value; does nothing.
+  void EmptyHook() {}
+
+ protected:
+  struct DeferCreate {};
+  // For subclasses: fills nothing yet, so their own CreatePlayer and ResetRound can run
+  // from Initialize once they are constructed.
+  explicit TPaiShiData_Base(DeferCreate);
+  void Initialize();
+
+  const int64_t* petValue64Ref() const { return &petValue64_; }
+  const int32_t* petValue32Ref() const { return &petValue32_; }
+
+ private:
+  std::vector<std::unique_ptr<TPlayer_Base>> players_;
+  bool playing_ = false;
+  TFriendList* friendList_ = nullptr;
+  int32_t joinValue_ = 0;
+  std::string roomName_;
+  std::string myName_;
+  std::string joinText_;
+  TChatList* chatList_ = nullptr;
+  int32_t startValue36_ = 0;
+  int32_t startValue40_ = 0;
+  int32_t startValue44_ = 0;
+  int32_t startValue48_ = 0;
+  int32_t endValue_ = 0;
+  TStringArray* nameList_ = nullptr;
+  int32_t resetConstant_ = 0;
+  std::string roundText_;
+  std::string lotteryText_;
+  const int64_t* moneyRef_ = nullptr;
+  std::unique_ptr<RModePlay_Data> modePlay_;
+  int32_t modeValue_ = 3;
+  int64_t petValue64_ = 0;
+  int32_t petValue32_ = 0;
+  mutable int32_t lastMySeat_ = kNoSeat;
+};
+
+// ---- The interfaces between the table document and the table controller ----
+
+// A callback the controller stores; the document sets it.
+using TRoomCallback = std::function<void()>;
+
+// The user's actions, from the controller to the document.
+class IPaiRoomListener_Base {
+ public:
+  virtual void RequestStart(const std::string& Text, int32_t Value) = 0;
+  virtual void SendChat(const std::string& Text1, const std::string& Text2, const std::string& Text3) = 0;
+  virtual void SendChannelChat(const std::string& Text1, const std::string& Text2, int32_t Channel) = 0;
+  virtual void RequestLeave(const std::string& Text1, const std::string& Text2, int32_t Value) = 0;
+  virtual void AddFriend(const std::string& Name) = 0;
+  virtual void DeleteFriend(const std::string& Name) = 0;
+  virtual void AddBlackMan(const std::string& Name) = 0;
+  virtual void DeleteBlackMan(const std::string& Name) = 0;
+  virtual void ChooseSeat(const std::string& Text, int32_t Value1, int32_t Value2) = 0;
+  virtual void GenericLock() = 0;
+  virtual void GenericUnlock() = 0;
+  virtual void Reserved1() = 0;
+  virtual void Reserved2() = 0;
+  virtual void UpdatePlayerMoney(const std::string& Text) = 0;
+  virtual void UpdatePlayerGrade(const std::string& Text) = 0;
+
+ protected:
+  ~IPaiRoomListener_Base() = default;
+};
+
+// The document's orders to the controller while the table waits for a game.
+class IRoomWaitProcess_Base {
+ public:
+  virtual void RefreshPlayers() = 0;
+  virtual void GameIdReceived() = 0;
+  virtual void ShowChat(const std::string& Sender, const std::string& Target, bool Private, uint8_t Kind,
+                        const std::string& Text) = 0;
+  virtual void PlayerStarted(int32_t Seat) = 0;
+  virtual void StartCountDown(bool Active, int32_t Time, int32_t Extra) = 0;
+  virtual void SetOnStart(TRoomCallback Callback) = 0;
+  virtual void SetOnChat(TRoomCallback Callback) = 0;
+  virtual void SetOnConsortiaChat(TRoomCallback Callback) = 0;
+  virtual void SetOnGroupChat(TRoomCallback Callback) = 0;
+  virtual void SetOnPlayerOut(TRoomCallback Callback) = 0;
+  virtual void SetOnAddFriend(TRoomCallback Callback) = 0;
+  virtual void SetOnReserved1(TRoomCallback Callback) = 0;
+  virtual void SetOnAddBlackMan(TRoomCallback Callback) = 0;
+  virtual void SetOnReserved2(TRoomCallback Callback) = 0;
+  virtual void SetOnChooseSeat(TRoomCallback Callback) = 0;
+  virtual void SetOnGenericLock(TRoomCallback Callback) = 0;
+  virtual void SetOnGenericUnlock(TRoomCallback Callback) = 0;
+  virtual void SeatCountDown(int32_t Seat, int32_t Time, bool Flag, int32_t Extra) = 0;
+  virtual void Reserved() = 0;
+
+ protected:
+  ~IRoomWaitProcess_Base() = default;
+};
+
+// The document's orders to the controller during a game.
+class IPaiRoomProcess_Base {
+ public:
+  virtual void RefreshPlayers() = 0;
+  virtual void GameIdReceived() = 0;
+  virtual void ShowChat(const std::string& Sender, const std::string& Target, bool Private, uint8_t Kind,
+                        const std::string& Text) = 0;
+  virtual void SeatStateChanged(int32_t Seat) = 0;
+  virtual void SeatRestored(int32_t Seat) = 0;
+  virtual void ShowBalance() = 0;
+  virtual void SetActiveSeat(int32_t Seat) = 0;
+  virtual void SetOperable(bool Flag) = 0;
+  virtual void SetOnChat(TRoomCallback Callback) = 0;
+  virtual void SetOnConsortiaChat(TRoomCallback Callback) = 0;
+  virtual void SetOnGroupChat(TRoomCallback Callback) = 0;
+  virtual void SetOnChannelChat(TRoomCallback Callback) = 0;
+  virtual void SetOnPlayerOut(TRoomCallback Callback) = 0;
+  virtual void SetOnAddFriend(TRoomCallback Callback) = 0;
+  virtual void SetOnReserved1(TRoomCallback Callback) = 0;
+  virtual void SetOnAddBlackMan(TRoomCallback Callback) = 0;
+  virtual void SetOnReserved2(TRoomCallback Callback) = 0;
+  virtual void SetOnChooseSeat(TRoomCallback Callback) = 0;
+  virtual void SetOnGenericLock(TRoomCallback Callback) = 0;
+  virtual void SetOnGenericUnlock(TRoomCallback Callback) = 0;
+  virtual void SeatCountDown(int32_t Seat, int32_t Time, bool Flag, int32_t Extra) = 0;
+  virtual void SetServerReplace(int32_t Seat, bool Flag) = 0;
+
+ protected:
+  ~IPaiRoomProcess_Base() = default;
+};
