@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "model/InHallType_.h"
 #include "platform/DebugOutput.h"
 #include "platform/TextCodec.h"
 
@@ -16,8 +17,6 @@ int64_t addMoney(int64_t a, int64_t b) {
   if (!__builtin_add_overflow(a, b, &sum)) return sum;
   return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
 }
-
-const char* const kLotteryText = "桌面彩票系统，投币后拿到获奖牌型按牌桌写明的规则兑奖。";
 
 }  // namespace
 
@@ -59,6 +58,7 @@ void TPlayer_Base::clearBase() {
   bestGradeGain_ = 0;
   roundFlag_ = false;
   pet_.reset();
+  consortiaMatch_.reset();
 }
 
 void TPlayer_Base::AddGradeChange(const TGradeInfo& Grade) {
@@ -93,12 +93,17 @@ TPet& TPlayer_Base::GetPet() {
   return *pet_;
 }
 
+TConsortiaMatchData& TPlayer_Base::GetConsortiaMatchData() {
+  if (!consortiaMatch_) consortiaMatch_ = std::make_unique<TConsortiaMatchData>();
+  return *consortiaMatch_;
+}
+
 // ---- TPaiShiData_Base ----
 
 TPaiShiData_Base::TPaiShiData_Base() : TPaiShiData_Base(DeferCreate{}) { Initialize(); }
 
 TPaiShiData_Base::TPaiShiData_Base(DeferCreate)
-    : lotteryText_(Gbk(kLotteryText)), modePlay_(std::make_unique<RModePlay_Data>()) {}
+    : lotteryText_(Gbk(kLotteryTextUtf8)), modePlay_(std::make_unique<RModePlay_Data>()) {}
 
 TPaiShiData_Base::~TPaiShiData_Base() = default;
 

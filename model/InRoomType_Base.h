@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/unitInter.h"
+#include "model/ConsortiaMatchData.h"
 #include "model/InPetType.h"
 #include "protocol/ServerRecords.h"
 
@@ -82,6 +83,9 @@ class TPlayer_Base : public VObject {
   // Made on first use, with the table's pet values and the player's name as its owner.
   TPet& GetPet();
   bool HasPet() const { return pet_ != nullptr; }
+  // Made on first use.
+  TConsortiaMatchData& GetConsortiaMatchData();
+  bool HasConsortiaMatchData() const { return consortiaMatch_ != nullptr; }
 
  private:
   void clearBase();
@@ -97,6 +101,7 @@ class TPlayer_Base : public VObject {
   bool roundFlag_ = false;
   TtagUser user_;
   std::unique_ptr<TPet> pet_;
+  std::unique_ptr<TConsortiaMatchData> consortiaMatch_;
   const int64_t* petValue64_;
   const int32_t* petValue32_;
 };

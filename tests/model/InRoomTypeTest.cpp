@@ -194,6 +194,7 @@ TEST(TPlayer, RoundResetClearsTheRoundAndClearingEmptiesTheSeat) {
   p.AddGradeChange(TGradeInfo{1, 2, 101, {}});
   p.AddGradeChange(TGradeInfo{3, 4, 102, {5}});
   p.GetPaiInfo().SetHandCards(std::vector<TCardNo>{1, 2, 3});
+  p.GetConsortiaMatchData().SetOwnName("guild");
   TPet& pet = p.GetPet();
   EXPECT_EQ(pet.GetOwnerValue64(), 9'000'000'000);
   EXPECT_EQ(pet.GetOwnerValue32(), 12);
@@ -209,6 +210,7 @@ TEST(TPlayer, RoundResetClearsTheRoundAndClearingEmptiesTheSeat) {
   EXPECT_TRUE(p.GetGradeHistory().empty());
   EXPECT_FALSE(p.HasPaiInfo());
   EXPECT_TRUE(p.HasPet());  // kept across rounds
+  EXPECT_TRUE(p.HasConsortiaMatchData());
   EXPECT_EQ(p.GetValue28(), 40);
   EXPECT_TRUE(p.GetAssociator());
   EXPECT_EQ(p.GetMoney(), 500);
@@ -225,6 +227,7 @@ TEST(TPlayer, RoundResetClearsTheRoundAndClearingEmptiesTheSeat) {
   EXPECT_EQ(p.GetValue28(), 0);
   EXPECT_FALSE(p.GetAssociator());
   EXPECT_FALSE(p.HasPet());
+  EXPECT_FALSE(p.HasConsortiaMatchData());
   EXPECT_FALSE(p.HasPaiInfo());
 }
 
