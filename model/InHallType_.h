@@ -13,6 +13,9 @@
 #include "foundation/unitInter.h"
 #include "protocol/ServerRecords.h"
 
+// The table-lottery sentence of the hall and of every table (UTF-8 source; Gbk() it).
+inline constexpr std::string_view kLotteryTextUtf8 = "桌面彩票系统，投币后拿到获奖牌型按牌桌写明的规则兑奖。";
+
 // A change event: Sender is the list that changed.
 using TNotifyEvent = std::function<void(VObject* Sender)>;
 

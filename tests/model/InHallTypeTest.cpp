@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "model/InHallType_.h"
+#include "model/InHallType.h"
 #include "platform/LocalTime.h"
 #include "platform/TextCodec.h"
 
@@ -542,6 +542,38 @@ TEST(TTestDelay, CallsTheListenerOnEveryTickWhileTheIntervalIsAboveZero) {
     delay.SetInterval(5000);
   }
   // The fake's destructor checks that the tester stopped it first.
+}
+
+// ---- the hall data ----
+
+TEST(THallData, HoldsTheHallsListsReadyForUse) {
+  auto hall = std::make_unique<THallData>();
+  EXPECT_EQ(hall->LotteryText, Gbk("桌面彩票系统，投币后拿到获奖牌型按牌桌写明的规则兑奖。"));
+  EXPECT_EQ(hall->Chat().GetMaxCount(), 50);
+  for (int i = 1; i <= 101; ++i) hall->Chat().AddLine("a", "b", std::to_string(i), 0, 0);
+  EXPECT_EQ(chatTexts(hall->Chat()), numbered(52, 101));
+
+  hall->Users().AddOrUpdate(makeUser("pal"), false);
+  hall->Friends().AddFriend("pal");
+  TFriendInfo info;
+  hall->Friends().GetInfo("pal", info);
+  EXPECT_TRUE(info.Online);  // the friend list looks into the hall's own user list
+
+  EXPECT_EQ(hall->Rooms().Count(), 0);
+  EXPECT_TRUE(hall->NameList().empty());
+  EXPECT_EQ(hall->TaskProps().GetLeagueList().Count(), 0);
+  EXPECT_EQ(hall->MissionData().Block1, (std::array<int32_t, 9>{}));
+  EXPECT_EQ(hall->MissionData().Block2, (std::array<int32_t, 5>{}));
+  EXPECT_EQ(hall->MissionData().Block3, (std::array<int32_t, 3>{}));
+  EXPECT_EQ(hall->SavedMoney, 0);
+  EXPECT_EQ(hall->CipherState, (std::array<uint8_t, 16>{}));
+
+  // A view still set on the lists when the hall closes gets no event from the freeing.
+  int events = 0;
+  hall->Users().SetOnChange([&](VObject*) { ++events; });
+  hall->Friends().SetOnChange([&](VObject*) { ++events; });
+  hall.reset();
+  EXPECT_EQ(events, 0);
 }
 
 }  // namespace
