@@ -29,24 +29,24 @@ std::vector<std::string> roomNames(const TRoomList& list) {
   return names;
 }
 
-std::vector<std::string> friendNames(const TFriendList& list) {
+// The names of one of the friend list's lists, in its order, read through its info getter.
+std::vector<std::string> listNames(const TFriendList& list, int32_t count,
+                                   bool (TFriendList::*info)(int32_t, TFriendInfo&) const) {
   std::vector<std::string> names;
-  TFriendInfo info;
-  for (int32_t i = 0; i < list.FriendCount(); ++i) {
-    list.GetFriendInfo(i, info);
-    names.push_back(info.Name);
+  TFriendInfo entry;
+  for (int32_t i = 0; i < count; ++i) {
+    (list.*info)(i, entry);
+    names.push_back(entry.Name);
   }
   return names;
 }
 
+std::vector<std::string> friendNames(const TFriendList& list) {
+  return listNames(list, list.FriendCount(), &TFriendList::GetFriendInfo);
+}
+
 std::vector<std::string> blackNames(const TFriendList& list) {
-  std::vector<std::string> names;
-  TFriendInfo info;
-  for (int32_t i = 0; i < list.BlackManCount(); ++i) {
-    list.GetBlackManInfo(i, info);
-    names.push_back(info.Name);
-  }
-  return names;
+  return listNames(list, list.BlackManCount(), &TFriendList::GetBlackManInfo);
 }
 
 using Names = std::vector<std::string>;
