@@ -125,7 +125,8 @@ HttpResult HttpClient::Post(const std::string& url, std::string_view body, std::
   CURL* curl = handle_->curl;
   curl_easy_setopt(curl, CURLOPT_POST, 1L);
   curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-  curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, body.data());
+  // An empty view may have no data pointer; curl must still see an (empty) body.
+  curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, body.empty() ? "" : body.data());
   // curl's own default would be a form type.
   return perform(url, {"Content-Type:" + (contentType.empty() ? std::string() : " " + std::string(contentType))});
 }

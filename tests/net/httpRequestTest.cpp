@@ -82,11 +82,13 @@ TEST_F(HttpRequests, CookiesOfAnAnswerGoWithLaterRequests) {
   std::string reply;
   ASSERT_TRUE(http.Post(reply, server.Url("/login"), {}, ""));
   server.SetReply({200, "{}", {}});
-  ASSERT_TRUE(http.Post(reply, server.Url("/next"), {}, ""));
+  ASSERT_TRUE(http.Post(reply, server.Url("/next"), {}, std::string_view()));
   auto requests = server.Requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[0].Header("Cookie"), "");
   EXPECT_EQ(requests[1].Header("Cookie"), "session=abc123");
+  EXPECT_EQ(requests[1].Header("Content-Length"), "0");
+  EXPECT_EQ(requests[1].Body, "");
   // Another client has its own cookies.
   ThttpRequest other;
   ASSERT_TRUE(other.Post(reply, server.Url("/next"), {}, ""));
