@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#include <chrono>
 #include <cstdint>
+#include <thread>
 #include <stdexcept>
 #include <vector>
 
 #include "platform/DebugOutput.h"
 #include "platform/MessageLoop.h"
+#include "platform/PlatformWindow.h"
 #include "sprites/ScreenInter.h"
 
 namespace {
@@ -218,6 +223,72 @@ TEST(FrameTimer, SettersRestartOnlyOnChangeAndZeroBecomesOne) {
   timer.SetOnTimer([](TAbstractTimer*) {});
   ASSERT_TRUE(WaitForMessage(5000));
   timer.SetEnabled(false);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FrameTimer, AWaitingWindowEventDropsTheTick) {
+  std::string error;
+  ASSERT_TRUE(StartWindowSystem(error)) << error;
+  TMMTimer timer;
+  int fired = 0;
+  timer.SetOnTimer([&](TAbstractTimer*) { ++fired; });
+  timer.SetEnabled(true);
+  ASSERT_TRUE(WaitForMessage(5000));
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;  // input for no window of ours: it waits all the same
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+  ASSERT_TRUE(IsWindowEventWaiting());
+  ASSERT_TRUE(DispatchOneMessage());
+  EXPECT_EQ(fired, 0);
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  while (fired == 0) {
+    ASSERT_TRUE(WaitForMessage(5000));
+    DispatchOneMessage();
+  }
+  timer.SetEnabled(false);
+  DispatchMessages();
+  StopWindowSystem();
+}
+
+TEST(WindowTimer, TicksCoalesceUntilHandled) {
+  TWinTimer timer;
+  int fired = 0;
+  timer.SetInterval(1);
+  timer.SetOnTimer([&](TAbstractTimer*) { ++fired; });
+  timer.SetEnabled(true);
+  ASSERT_TRUE(WaitForMessage(5000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // Many intervals passed; a marker posted now comes right after the one queued tick.
+  OtherTarget marker;
+  const MessageTargetHandle handle = RegisterMessageTarget(marker);
+  ASSERT_TRUE(PostMessageTo(handle, 1, 0, 0));
+  ASSERT_TRUE(DispatchOneMessage());
+  EXPECT_EQ(fired, 1);
+  ASSERT_TRUE(DispatchOneMessage());
+  EXPECT_EQ(marker.Handled, 1) << "no second tick was queued before it";
+  UnregisterMessageTarget(handle);
+  ASSERT_TRUE(WaitForMessage(5000));
+  DispatchMessages();
+  EXPECT_EQ(fired, 2);
+  timer.SetEnabled(false);
+  DispatchMessages();
+}
+
+TEST(FrameTimer, AScreenOnItsOwnTimerTicksItsEngineAndRepaints) {
+  CountingScreen screen;
+  screen.SetFrameRate(1000);
+  std::vector<int> ticks;
+  VSpriteEngine engine(0);
+  engine.AddSprite(std::make_unique<TickSprite>(ticks));
+  screen.SetEngine(&engine);
+  for (int i = 0; i < 10000 && screen.Repaints < 3; ++i) WaitAndProcessWindowEvents(100);
+  EXPECT_GE(screen.Repaints, 3);
+  EXPECT_EQ(ticks.size(), static_cast<size_t>(screen.Repaints));
+  for (int ms : ticks) EXPECT_GE(ms, 1);
+  screen.SetEngine(nullptr);
 }
 
 }  // namespace
