@@ -19,6 +19,9 @@ class TRegion {
   // An empty rectangle gives an empty region.
   explicit TRegion(const TRegionRect& rect);
 
+  // The union of many rectangles in one sweep, far cheaper than uniting them one by one.
+  static TRegion UnionOf(const std::vector<TRegionRect>& rects);
+
   bool IsEmpty() const { return rects_.empty(); }
   void Clear() { rects_.clear(); }
   // Bands top to bottom, spans left to right.

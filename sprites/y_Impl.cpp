@@ -583,8 +583,9 @@ void VYFastPaintBox::Repaint(bool full) {
     Engine->Paint(&BufferSurface, r, query);
     return;
   }
-  TRegion dirty;
-  for (const TRect& d : Region.GetDirtyList()) dirty.Unite(regionRectOf(d));
+  std::vector<TRegionRect> dirtyRects;
+  for (const TRect& d : Region.GetDirtyList()) dirtyRects.push_back(regionRectOf(d));
+  const TRegion dirty = TRegion::UnionOf(dirtyRects);
   PendingRegion.Unite(dirty);
   PaintRegion(dirty);
   if (PendingRegion.IsEmpty()) return;

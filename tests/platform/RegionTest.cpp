@@ -85,16 +85,19 @@ TEST(Region, RandomSetOperationsMatchAPixelMap) {
   for (int round = 0; round < 200; ++round) {
     bool inA[32][32] = {}, inB[32][32] = {};
     TRegion a, b;
+    std::vector<TRegionRect> rectsOfA;
     for (int k = 0; k < 4; ++k) {
       for (auto* target : {&a, &b}) {
         int x1 = coord(rng), x2 = coord(rng), y1 = coord(rng), y2 = coord(rng);
         if (x1 > x2) std::swap(x1, x2);
         if (y1 > y2) std::swap(y1, y2);
         target->Unite(TRegionRect{x1, y1, x2, y2});
+        if (target == &a) rectsOfA.push_back({x1, y1, x2, y2});
         for (int y = y1; y < y2; ++y)
           for (int x = x1; x < x2; ++x) (target == &a ? inA : inB)[y][x] = true;
       }
     }
+    EXPECT_EQ(TRegion::UnionOf(rectsOfA), a) << "one sweep gives the same bands, round " << round;
     TRegion u = a, s = a, i = a;
     u.Unite(b);
     s.Subtract(b);
