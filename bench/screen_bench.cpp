@@ -80,13 +80,18 @@ void frames(benchmark::State& state, bool full) {
 void BM_DirtyRegionFrame(benchmark::State& state) { frames(state, false); }
 void BM_FullRepaintFrame(benchmark::State& state) { frames(state, true); }
 
-void BM_RegionUniteScattered(benchmark::State& state) {
+std::vector<TRegionRect> scatteredRects() {
   std::mt19937 rng(3);
   std::vector<TRegionRect> rects;
   for (int i = 0; i < 100; ++i) {
     const int x = int(rng() % ScreenW), y = int(rng() % ScreenH);
     rects.push_back({x, y, x + 4 + int(rng() % 60), y + 4 + int(rng() % 60)});
   }
+  return rects;
+}
+
+void BM_RegionUniteScattered(benchmark::State& state) {
+  const std::vector<TRegionRect> rects = scatteredRects();
   for (auto _ : state) {
     TRegion region;
     for (const TRegionRect& r : rects) region.Unite(r);
@@ -95,12 +100,7 @@ void BM_RegionUniteScattered(benchmark::State& state) {
 }
 
 void BM_RegionUnionOfScattered(benchmark::State& state) {
-  std::mt19937 rng(3);
-  std::vector<TRegionRect> rects;
-  for (int i = 0; i < 100; ++i) {
-    const int x = int(rng() % ScreenW), y = int(rng() % ScreenH);
-    rects.push_back({x, y, x + 4 + int(rng() % 60), y + 4 + int(rng() % 60)});
-  }
+  const std::vector<TRegionRect> rects = scatteredRects();
   for (auto _ : state) {
     TRegion region = TRegion::UnionOf(rects);
     benchmark::DoNotOptimize(region.Rects().data());
