@@ -205,7 +205,7 @@ class IDelayListener {
   ~IDelayListener() = default;
 };
 
-// The periodic GUI-thread timer the delay tester runs on: the client's window timer, or a
+// The periodic GUI-thread timer the delay tester runs on: the window timer, or a
 // hand-driven one in tests.
 class IDelayTimer {
  public:
@@ -219,7 +219,9 @@ class IDelayTimer {
 // every received message), and the listener is called every interval while it is above 0.
 class TTestDelay : public VObject {
  public:
-  // Listener is borrowed and must outlive the tester; the tester owns Timer.
+  // Listener is borrowed and must outlive the tester. The first form runs on a window
+  // timer (ticks on the GUI thread's message loop); the second owns the given timer.
+  explicit TTestDelay(IDelayListener* Listener);
   TTestDelay(IDelayListener* Listener, std::unique_ptr<IDelayTimer> Timer);
   ~TTestDelay() override;
 

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "model/InHallType.h"
+#include "platform/MessageLoop.h"
+#include "platform/Tick.h"
 #include "platform/LocalTime.h"
 #include "platform/TextCodec.h"
 
@@ -542,6 +544,27 @@ TEST(TTestDelay, CallsTheListenerOnEveryTickWhileTheIntervalIsAboveZero) {
     delay.SetInterval(5000);
   }
   // The fake's destructor checks that the tester stopped it first.
+}
+
+TEST(TTestDelay, WindowTimerTicksReachTheListenerOnTheMessageLoop) {
+  CountingListener listener;
+  TTestDelay delay(&listener);
+  delay.SetInterval(10);
+  // Bounded wait for the ticks; nothing here depends on how fast they come.
+  const uint32_t start = GetTickCount32();
+  while (listener.calls < 2 && TickElapsed(GetTickCount32(), start) < 10000) {
+    if (WaitForMessage(100)) DispatchMessages();
+  }
+  EXPECT_GE(listener.calls, 2);
+
+  delay.SetInterval(0);
+  DispatchMessages();  // a tick queued before the stop may still arrive
+  const int stopped = listener.calls;
+  const uint32_t quiet = GetTickCount32();
+  while (TickElapsed(GetTickCount32(), quiet) < 100) {
+    if (WaitForMessage(20)) DispatchMessages();
+  }
+  EXPECT_EQ(listener.calls, stopped);
 }
 
 // ---- the hall data ----
