@@ -21,3 +21,13 @@ void VGamePicRes::LoadXml(const std::string& fileName) {
   VXmlFactory loader(*Surfaces, *Clips, Engine);
   loader.LoadFromFile(fileName);
 }
+
+VGameBase::VGameBase(AbstractGraphicFactory& factory, AbstractScreen* screen, TCursor defaultCursor)
+    : VGamePicRes(factory, defaultCursor, nullptr), Screen(screen) {
+  if (Screen) Screen->SetEngine(&GetEngine());
+}
+
+VGameBase::~VGameBase() {
+  if (Screen) Screen->SetEngine(nullptr);
+  Screen = nullptr;
+}

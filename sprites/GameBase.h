@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "sprites/ScreenInter.h"
 #include "sprites/Sprites.h"
 #include "sprites/SurfaceList.h"
 
@@ -33,4 +34,19 @@ class VGamePicRes {
   std::unique_ptr<VSurfaceList> Surfaces;
   std::unique_ptr<VBitmapClipList> Clips;
   AbstractGraphicFactory& Factory;
+};
+
+// A resource set bound to a screen: its own engine drives the screen while the set lives.
+class VGameBase : public VGamePicRes {
+ public:
+  // Scene controllers pass defaultCursor 1, message boxes 0. screen is borrowed.
+  VGameBase(AbstractGraphicFactory& factory, AbstractScreen* screen, TCursor defaultCursor);
+  // Detaches the engine from the screen before the set goes.
+  ~VGameBase() override;
+
+  void GetShortCutEngine(IShortCutEngine*& engine) { engine = GetEngine().GetShortCutEngine(); }
+  AbstractScreen* GetScreen() const { return Screen; }
+
+ private:
+  AbstractScreen* Screen;
 };
