@@ -1,0 +1,73 @@
+#include "protocol/ClientLogon.h"
+
+#include "net/DebugLog.h"
+#include "net/GameMessageFormat.h"
+#include "protocol/ClientCommandBase.h"
+
+namespace {
+
+void wipe(void* data, size_t size) {
+  volatile uint8_t* p = static_cast<volatile uint8_t*>(data);
+  for (size_t i = 0; i < size; ++i) p[i] = 0;
+}
+
+// Clears on every way out, an exception included.
+struct WipeOnExit {
+  std::string& text;
+  ~WipeOnExit() { WipeSecret(text); }
+};
+
+}  // namespace
+
+void WipeSecret(std::string& text) {
+  wipe(text.data(), text.size());
+  text.clear();
+}
+
+TCipherState SessionCipherState(std::string_view userName, std::string_view keyList) {
+  TCipherState keyBytes;
+  try {
+    keyBytes = CipherKeyFromList(keyList);
+  } catch (const EConvertError&) {
+    // The conversion error quotes the piece; the key material must not reach a log.
+    throw EConvertError("the logon key list is not a list of numbers");
+  }
+  TCipherState userState = CipherKeyFromString(userName);
+  DecipherBuffer(keyBytes.data(), keyBytes.data(), keyBytes.size(), userState);
+  wipe(userState.data(), userState.size());
+  return keyBytes;
+}
+
+bool SendEncipheredLogon(const TEncipheredLogon& logon, std::string_view keyList, TCipherState& session) {
+  std::string digest;
+  WipeOnExit digestGuard{digest};
+  if (!logon.PasswordDigest || !logon.PasswordDigest(digest)) {
+    WriteErrorLogLine("Logon", "no password digest for the enciphered logon");
+    return false;
+  }
+  TCipherState state = SessionCipherState(logon.UserName, keyList);
+
+  // Built by hand so no further copy of the digest is left behind.
+  std::string body = "[ch_Logon]";
+  WipeOnExit bodyGuard{body};
+  body.reserve(body.size() + logon.UserName.size() + digest.size() + logon.Version.size() + logon.GameCode.size() + 32);
+  body += logon.UserName;
+  for (std::string_view field : {std::string_view(digest), std::string_view(logon.Version),
+                                 std::string_view(logon.GameCode)}) {
+    body += kFieldSeparator;
+    body += field;
+  }
+  body += kFieldSeparator;
+  body += CurrentMachineId();
+  body += kFieldSeparator;
+  body += std::to_string(kLogonNumber);
+
+  // The logon is the first text enciphered with the session state; the link then carries
+  // the state on for what the server answers.
+  session = state;
+  wipe(state.data(), state.size());
+  EncipherBuffer(body.data(), body.data(), body.size(), session);
+  if (logon.HandStateToLink) logon.HandStateToLink(session);
+  if (logon.SendRaw) logon.SendRaw(body);
+  return true;
+}
