@@ -2,21 +2,16 @@
 // Server messages of any shape, with any order of lock operations, reach the dispatcher
 // and the shared field parsers: nothing may crash, and once every lock is released each
 // queued message is handled or dropped.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <system_error>
 
 #include "net/Dispatcher.h"
-#include "platform/DebugOutput.h"
 #include "platform/MessageLoop.h"
 #include "protocol/BusinessHelperInterface.h"
 #include "protocol/MatchProto.h"
 #include "protocol/ProtoDataContain.h"
+#include "tests/fuzz/FuzzScratchFolder.h"
 #include "tests/fuzz/FuzzSeeds.h"
 
 std::vector<std::string> FuzzSeeds() {
@@ -29,23 +24,6 @@ std::vector<std::string> FuzzSeeds() {
 }
 
 namespace {
-
-// Logs go to a scratch folder of this run, removed at exit.
-void enterScratchFolder() {
-  static const std::filesystem::path dir = [] {
-    auto d = std::filesystem::temp_directory_path() / ("fuzz-dispatch-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(d);
-    std::filesystem::current_path(d);
-    SetDebugOutputHook([](std::string_view) {});
-    return d;
-  }();
-  static const bool cleanup = std::atexit([] {
-    std::error_code ec;
-    std::filesystem::current_path(std::filesystem::temp_directory_path(), ec);
-    std::filesystem::remove_all(dir, ec);
-  }) == 0;
-  (void)cleanup;
-}
 
 class FuzzDisposer : public TDisposerBase {
  public:
@@ -80,7 +58,7 @@ struct Handler : IBusinessHandlerInterface {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  enterScratchFolder();
+  EnterFuzzScratchFolder("fuzz-dispatch-");
   std::string_view in(reinterpret_cast<const char*>(data), size);
   auto dispatcher = std::make_unique<TDispatcher>();
   dispatcher->AddThirdLockName("[s_Third]");

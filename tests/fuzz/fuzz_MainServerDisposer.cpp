@@ -1,20 +1,15 @@
 // fuzz-deps: protocol
 // Any field lists under every main-server name: a handler either calls its document once
 // or raises before it, and the dispatcher's error handling keeps the run going.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <system_error>
 
 #include "net/Dispatcher.h"
-#include "platform/DebugOutput.h"
 #include "platform/MessageLoop.h"
 #include "protocol/ClientLogon.h"
 #include "protocol/MainServerDisposer.h"
+#include "tests/fuzz/FuzzScratchFolder.h"
 #include "tests/fuzz/FuzzSeeds.h"
 
 namespace {
@@ -25,22 +20,6 @@ constexpr const char* kNames[] = {"[sh_Logon]", "[s_Error]", "[sh_Player_Info]",
                                   "[sh_ServerTransferIP]", "[sh_Consortia_Info]", "[s_Associator_Info]",
                                   "[s_BankMoney]", "[sh_disable_vm]", "[s_RealName_Error]", "[s_BindEmail]"};
 constexpr size_t kNameCount = sizeof kNames / sizeof kNames[0];
-
-void enterScratchFolder() {
-  static const std::filesystem::path dir = [] {
-    auto d = std::filesystem::temp_directory_path() / ("fuzz-mainserver-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(d);
-    std::filesystem::current_path(d);
-    SetDebugOutputHook([](std::string_view) {});
-    return d;
-  }();
-  static const bool cleanup = std::atexit([] {
-    std::error_code ec;
-    std::filesystem::current_path(std::filesystem::temp_directory_path(), ec);
-    std::filesystem::remove_all(dir, ec);
-  }) == 0;
-  (void)cleanup;
-}
 
 // Counts the calls; the key list goes on to the logon's own parsing as a document's would.
 struct Doc : IServerDisposerDoc {
@@ -77,12 +56,12 @@ std::vector<std::string> FuzzSeeds() {
       std::string(1, '\x09') + "t|1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16\n" + std::string(1, '\x02') +
           "bob|100|1|1|2|3|4|5|6|7|8|3;5|21|Nord",
       std::string(1, '\x0C') + "bob|G|3|99999999999\n" + std::string(1, '\x0F') + "bob|1\n\x01",
-      std::string(1, '\x0B') + "n|h|x|1\n\x07\n\x11a",
+      std::string(1, '\x0B') + "n|h|x|1\n\x07\n\x11" "a",
   };
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  enterScratchFolder();
+  EnterFuzzScratchFolder("fuzz-mainserver-");
   std::string_view in(reinterpret_cast<const char*>(data), size);
   TDispatcher dispatcher;
   Doc doc;
