@@ -271,13 +271,19 @@ TEST(ClientCommands, MainServerLogonBuilders) {
   EXPECT_EQ(sent.back(), "1111");
 }
 
-TEST(ClientLogon, SessionStateIsTheKeyListDecipheredWithTheUserState) {
-  const TCipherState session = {3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8, 9, 7, 9, 3};
-  TCipherState userState = CipherKeyFromString("bob");
+// What a server sends for a session state: the bytes enciphered with the user's state.
+std::string KeyListFor(std::string_view userName, const TCipherState& session) {
+  TCipherState userState = CipherKeyFromString(userName);
   TCipherState wire = session;
   EncipherBuffer(wire.data(), wire.data(), wire.size(), userState);
   std::string list;
   for (uint8_t b : wire) list += (list.empty() ? "" : ",") + std::to_string(b);
+  return list;
+}
+
+TEST(ClientLogon, SessionStateIsTheKeyListDecipheredWithTheUserState) {
+  const TCipherState session = {3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8, 9, 7, 9, 3};
+  const std::string list = KeyListFor("bob", session);
   EXPECT_EQ(SessionCipherState("bob", list), session);
   EXPECT_NE(SessionCipherState("bobby", list), session);
 
@@ -361,13 +367,9 @@ TEST(ClientLogon, WholeTwoStageLogonAgainstALoopbackServer) {
   SetDebugOutputHook([&](std::string_view line) { debugOutput += std::string(line) + "\n"; });
   MachineSerial serial(0xC0FFEE01);
   const std::string digest = "9F86D081884C7D659A2FEAA0C55AD015";
-  // The server picks the session state and sends it enciphered with the user's state.
+  // The server picks the session state.
   const TCipherState serverSession = {201, 7, 99, 13, 250, 0, 64, 18, 77, 5, 180, 33, 2, 141, 96, 222};
-  TCipherState userState = CipherKeyFromString("alice");
-  TCipherState wire = serverSession;
-  EncipherBuffer(wire.data(), wire.data(), wire.size(), userState);
-  std::string keyList;
-  for (uint8_t b : wire) keyList += (keyList.empty() ? "" : ",") + std::to_string(b);
+  const std::string keyList = KeyListFor("alice", serverSession);
 
   FrameServer server;
   {
