@@ -1,9 +1,13 @@
 #include "widgets/ControlSprite.h"
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <utility>
 
+#include "graphics/Y_DrawZoom.h"
+#include "sprites/EditingPropertyInterface.h"
 #include "sprites/graphicFactoryInter.h"
 
 namespace {
@@ -305,4 +309,479 @@ void VProgressBarSprite::Paint(AbstractSurface& surface) {
     return;
   }
   canvas.StretchDrawSurface(*Surface, src, dest, Alpha);
+}
+
+// ---- VBitmapSprite -----------------------------------------------------------------------
+
+VBitmapSprite::VBitmapSprite(AbstractSurface* surface) : Surface(surface) { FitToSurface(); }
+
+VBitmapSprite::~VBitmapSprite() = default;
+
+std::unique_ptr<VBitmapSprite> VBitmapSprite::CreateEmpty() {
+  return std::make_unique<VBitmapSprite>(nullptr);
+}
+
+void VBitmapSprite::SetSurface(AbstractSurface* surface) {
+  if (surface != Surface) {
+    NewPaintId();
+    Owned.reset();
+    Surface = surface;
+  }
+  // The same surface handed in again stays, but is no longer the sprite's to free.
+  Owned.release();
+}
+
+void VBitmapSprite::SetOwnsSurface(bool owns) {
+  if (owns == GetOwnsSurface()) return;
+  if (owns) {
+    Owned.reset(Surface);
+  } else {
+    Owned.release();
+  }
+}
+
+void VBitmapSprite::SetAlpha(uint8_t alpha) {
+  if (alpha == Alpha) return;
+  Alpha = alpha;
+  NewPaintId();
+}
+
+void VBitmapSprite::SetStretch(bool stretch) {
+  if (stretch == Stretch) return;
+  Stretch = stretch;
+  Changed();
+}
+
+void VBitmapSprite::SetFillColor(TARGBColor32 colour) {
+  if (colour == FillColor) return;
+  FillColor = colour;
+  NewPaintId();
+}
+
+void VBitmapSprite::FitToSurface() {
+  SetWidth(Surface ? Surface->GetWidth() : 0);
+  SetHeight(Surface ? Surface->GetHeight() : 0);
+}
+
+bool VBitmapSprite::HitTest(int x, int y) {
+  if (x < 0 || y < 0 || x >= GetWidth() || y >= GetHeight()) return false;
+  if (!Surface || HitThreshold == 0) return true;
+  return Surface->IsOpaqueAt(x, y, HitThreshold);
+}
+
+void VBitmapSprite::Paint(AbstractSurface& surface) {
+  const TRect r = GetAbsoluteRect();
+  AbstractCanvas& canvas = surface.GetCanvas();
+  if (!Surface || Surface->GetWidth() == 0 || Surface->GetHeight() == 0) {
+    canvas.FillRect(r, FillColor, false);
+    return;
+  }
+  if (Stretch) {
+    canvas.StretchDrawSurface(*Surface, {0, 0, Surface->GetWidth(), Surface->GetHeight()}, r, Alpha);
+  } else {
+    canvas.DrawSurface(*Surface, r.Left, r.Top, Alpha);
+  }
+  AbstractSprite::Paint(surface);
+}
+
+namespace {
+const bool bitmapSpriteRegistered =
+    (TSpriteReg::RegisterSpriteClass({"VBitmapSprite", true}, "bmpPage", "Bitmap.ico"), true);
+}  // namespace
+
+// ---- VBaseSpriteWithBitmapClip ---------------------------------------------------------
+
+VBaseSpriteWithBitmapClip::VBaseSpriteWithBitmapClip(VBitmapClip* clip) { SetClip(clip); }
+
+VBaseSpriteWithBitmapClip::~VBaseSpriteWithBitmapClip() = default;
+
+void VBaseSpriteWithBitmapClip::SetClip(VBitmapClip* clip) {
+  if (clip == Clip) return;
+  Clip = clip;
+  Changed();
+}
+
+void VBaseSpriteWithBitmapClip::SetAlpha(uint8_t alpha) {
+  if (alpha == Alpha) return;
+  Alpha = alpha;
+  NewPaintId();
+}
+
+void VBaseSpriteWithBitmapClip::SetStretch(bool stretch) {
+  if (stretch == Stretch) return;
+  Stretch = stretch;
+  Changed();
+}
+
+void VBaseSpriteWithBitmapClip::SetScaleFilter(uint8_t filter) {
+  if (filter == ScaleFilter) return;
+  ScaleFilter = filter;
+  Changed();
+}
+
+void VBaseSpriteWithBitmapClip::FitToClip() {
+  const bool hasCells = Clip && Clip->CellCount() > 0;
+  SetWidth(hasCells ? Clip->GetCellWidth() : 0);
+  SetHeight(hasCells ? Clip->GetCellHeight() : 0);
+}
+
+void VBaseSpriteWithBitmapClip::Changed() {
+  ScaledIndex = -1;
+  AbstractSprite::Changed();
+}
+
+AbstractSurface* VBaseSpriteWithBitmapClip::cellSurface(int i) {
+  if (!Clip || i < 0 || i >= Clip->CellCount()) return nullptr;
+  return Clip->GetCellSurface(i);
+}
+
+bool VBaseSpriteWithBitmapClip::scaledInUse(int i) {
+  if (i < 0 || !Stretch || ScaleFilter == 0 || !Clip || Clip->CellCount() == 0) return false;
+  return GetWidth() != Clip->GetCellWidth() && GetHeight() != Clip->GetCellHeight();
+}
+
+void VBaseSpriteWithBitmapClip::refreshScaled(int i) {
+  if (!scaledInUse(i)) {
+    ScaledIndex = -1;
+    if (ScaledSurface) ScaledSurface->Clear();
+    return;
+  }
+  if (ScaledIndex == i) return;
+  ScaledIndex = i;
+  if (!ScaledSurface) {
+    ScaledSurface = GraphicFactory().CreateSurface();
+    ScaledSurface->SetTransparent(true);
+  }
+  ScaledSurface->SetWidth(GetWidth());
+  ScaledSurface->SetHeight(GetHeight());
+  if (GetWidth() <= 0 || GetHeight() <= 0) return;
+  AbstractSurface* cell = cellSurface(i);
+  if (!cell) return;
+  TPixelsBuf src = pixelsOf(*cell);
+  TPixelsBuf dst = pixelsOf(*ScaledSurface);
+  // Filters beyond bicubic do not exist; the highest one stands in for them.
+  const int filter = ScaleFilter > 2 ? 2 : ScaleFilter;
+  StretchDrawFiltered(dst, 0, 0, dst.Width, dst.Height, src, filter);
+}
+
+void VBaseSpriteWithBitmapClip::Paint(AbstractSurface& surface) {
+  AbstractSprite::Paint(surface);
+  const int i = GetFrameIndex();
+  AbstractSurface* cell = cellSurface(i);
+  if (!cell) return;
+  const TRect r = GetAbsoluteRect();
+  if (Stretch && ScaleFilter == 0) {
+    Clip->DrawCellInto(surface, i, r, Alpha);
+    return;
+  }
+  refreshScaled(i);
+  AbstractSurface& picture = ScaledIndex >= 0 ? *ScaledSurface : *cell;
+  surface.GetCanvas().DrawSurface(picture, r.Left, r.Top, Alpha);
+}
+
+// ---- VSpriteWithBitmapClip ---------------------------------------------------------------
+
+VSpriteWithBitmapClip::VSpriteWithBitmapClip(VBitmapClip* clip, int32_t frameIndex)
+    : VBaseSpriteWithBitmapClip(clip), FrameIndex(frameIndex) {}
+
+void VSpriteWithBitmapClip::SetFrame(int32_t index) {
+  if (index == FrameIndex) return;
+  FrameIndex = index;
+  NewPaintId();
+}
+
+// ---- VButtonSprite -----------------------------------------------------------------------
+
+VButtonSprite::VButtonSprite(VBitmapClip* clip, int32_t firstFrame, int32_t frameStep)
+    : VBaseSpriteWithBitmapClip(clip), FrameStep(frameStep), FirstFrame(firstFrame) {
+  SetEnabled(true);
+}
+
+std::unique_ptr<VButtonSprite> VButtonSprite::Clone() {
+  auto copy = std::make_unique<VButtonSprite>(GetClip(), FirstFrame, FrameStep);
+  copy->SetHitAlphaThreshold(HitAlphaThreshold);
+  copy->SetVisible(GetVisible());
+  copy->SetEnabled(GetEnabled());
+  copy->SetPos(GetX(), GetY());
+  copy->SetWidth(GetWidth());
+  copy->SetHeight(GetHeight());
+  return copy;
+}
+
+int VButtonSprite::GetState() {
+  if (Down) return 2;
+  if (!GetEnabled() || !Enabled) return 3;
+  if (Pressed) return 2;
+  if (GetHovered()) return 1;
+  return 0;
+}
+
+int VButtonSprite::GetFrameIndex() { return GetState() * FrameStep + FirstFrame; }
+
+void VButtonSprite::SetDown(bool down) {
+  Down = down;
+  Changed();
+}
+
+void VButtonSprite::SetButtonEnabled(bool enabled) {
+  if (enabled == Enabled) return;
+  Enabled = enabled;
+  Changed();
+}
+
+void VButtonSprite::DoMouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  if (!Pressed) {
+    Pressed = true;
+    Changed();
+  }
+  VBaseSpriteWithBitmapClip::DoMouseDown(button, shift, x, y);
+}
+
+void VButtonSprite::DoMouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  if (Pressed) {
+    Pressed = false;
+    Changed();
+  }
+  VBaseSpriteWithBitmapClip::DoMouseUp(button, shift, x, y);
+}
+
+void VButtonSprite::DoMouseEnter() {
+  Changed();
+  VBaseSpriteWithBitmapClip::DoMouseEnter();
+}
+
+void VButtonSprite::DoMouseLeave() {
+  Changed();
+  VBaseSpriteWithBitmapClip::DoMouseLeave();
+}
+
+void VButtonSprite::DoClick() {
+  if (Enabled) VBaseSpriteWithBitmapClip::DoClick();
+}
+
+bool VButtonSprite::HitTest(int x, int y) {
+  if (x < 0 || y < 0 || x >= GetWidth() || y >= GetHeight()) return false;
+  if (HitAlphaThreshold <= 0) return true;
+  AbstractSurface* cell = cellSurface(GetFrameIndex());
+  return cell && cell->IsOpaqueAt(x, y, HitAlphaThreshold);
+}
+
+void VButtonSprite::Changed() {
+  VBaseSpriteWithBitmapClip::Changed();
+  if (OnStateChange) OnStateChange(this);
+}
+
+// ---- AutoFreeObjectSprite ----------------------------------------------------------------
+
+AutoFreeObjectSprite::AutoFreeObjectSprite(std::unique_ptr<TAbstractAction> action)
+    : Action(std::move(action)) {
+  SetEnabled(false);
+  SetVisible(false);
+}
+
+AutoFreeObjectSprite::~AutoFreeObjectSprite() = default;
+
+void AutoFreeObjectSprite::Update(int ms) {
+  AbstractSprite::Update(ms);
+  if (ms > 0) Kill();
+}
+
+// ---- VBmpNumberSprite --------------------------------------------------------------------
+
+namespace {
+int32_t scaledCeil(int64_t v, double scale) {
+  return static_cast<int32_t>(std::ceil(static_cast<double>(v) * scale));
+}
+bool clipReaches(VBitmapClip* clip, int32_t n) {
+  return clip && (clip->GetCols() >= n || clip->GetRows() >= n);
+}
+}  // namespace
+
+VBmpNumberSprite::VBmpNumberSprite(VBitmapClip* clip, int64_t value) : Value(value), Clip(clip) {
+  if (Clip && Clip->CellCount() > 0) DigitAdvance = Clip->GetCellWidth();
+}
+
+void VBmpNumberSprite::SetValue(int64_t value) {
+  if (value == Value) return;
+  const int64_t old = Value;
+  Value = value;
+  NewPaintId();
+  if (OnValueChanged) OnValueChanged(this, value, old);
+}
+
+void VBmpNumberSprite::SetAlign(uint8_t align) {
+  if (align == Align) return;
+  Align = align;
+  NewPaintId();
+}
+
+void VBmpNumberSprite::SetShowPlus(bool show) {
+  if (show == ShowPlus) return;
+  ShowPlus = show;
+  NewPaintId();
+}
+
+void VBmpNumberSprite::SetDigitSpacing(int32_t advance) {
+  if (advance == DigitAdvance) return;
+  DigitAdvance = advance;
+  NewPaintId();
+}
+
+void VBmpNumberSprite::SetVerticalStep(int32_t step) {
+  if (step == VerticalStep) return;
+  VerticalStep = step;
+  NewPaintId();
+}
+
+void VBmpNumberSprite::SetAlpha(uint8_t alpha) {
+  if (alpha == Alpha) return;
+  Alpha = alpha;
+  NewPaintId();
+}
+
+void VBmpNumberSprite::SetClip(VBitmapClip* clip) {
+  if (clip == Clip) return;
+  Clip = clip;
+  NewPaintId();
+}
+
+void VBmpNumberSprite::SetScale(double scale) {
+  if (scale == Scale) return;
+  Scale = scale;
+  NewPaintId();
+}
+
+void VBmpNumberSprite::BuildDigits() {
+  Digits.clear();
+  // The magnitude as unsigned, so the most negative value has one too.
+  uint64_t a = Value < 0 ? 0 - static_cast<uint64_t>(Value) : static_cast<uint64_t>(Value);
+  auto add = [this](int32_t index) { Digits.push_back({index, DigitAdvance}); };
+  if (a == 0) {
+    add(0);
+    if (ShowPlus && clipReaches(Clip, 11)) add(10);
+    return;
+  }
+  while (a > 0) {
+    add(static_cast<int32_t>(a % 10));
+    a /= 10;
+  }
+  if (Value < 0 && clipReaches(Clip, 12)) add(11);
+  if (Value > 0 && ShowPlus && clipReaches(Clip, 11)) add(10);
+}
+
+void VBmpNumberSprite::DrawTo(AbstractSurface& surface, int32_t x, int32_t y) {
+  BuildDigits();
+  if (!Clip || Clip->CellCount() == 0) return;
+  for (auto it = Digits.rbegin(); it != Digits.rend(); ++it) {
+    Clip->DrawCell(surface, it->Index, x, y, Alpha);
+    x += it->Advance;
+    y += VerticalStep;
+  }
+}
+
+void VBmpNumberSprite::Paint(AbstractSurface& surface) {
+  BuildDigits();
+  if (Digits.empty() || !Clip || Clip->CellCount() == 0) return;
+  int64_t total = 0;
+  for (const TNumberDrawPicIndex& d : Digits) total += scaledCeil(d.Advance, Scale);
+  const TRect r = GetAbsoluteRect();
+  const int64_t width = static_cast<int64_t>(r.Right) - r.Left;
+  int64_t x = r.Left;
+  if (Align == 1) {
+    x = r.Right - total;
+  } else if (Align != 0) {
+    x = r.Left + (width - total) / 2;
+  }
+  int64_t y = r.Top;
+  if (VerticalStep != 0 && Align == 2) {
+    const int64_t height = static_cast<int64_t>(r.Bottom) - r.Top;
+    const int64_t count = static_cast<int64_t>(Digits.size());
+    y = r.Top + (height - scaledCeil(static_cast<int64_t>(VerticalStep) * count, Scale)) / 2;
+  }
+  const int32_t cellW = scaledCeil(Clip->GetCellWidth(), Scale);
+  const int32_t cellH = scaledCeil(Clip->GetCellHeight(), Scale);
+  for (auto it = Digits.rbegin(); it != Digits.rend(); ++it) {
+    const TRect dest{static_cast<int32_t>(x), static_cast<int32_t>(y),
+                     static_cast<int32_t>(x + cellW), static_cast<int32_t>(y + cellH)};
+    Clip->DrawCellInto(surface, it->Index, dest, Alpha);
+    x += scaledCeil(it->Advance, Scale);
+    y += VerticalStep;
+  }
+  AbstractSprite::Paint(surface);
+}
+
+// ---- VCountDownSprite --------------------------------------------------------------------
+
+VCountDownSprite::VCountDownSprite(VBitmapClip* clip) : VBaseSpriteWithBitmapClip(clip) {
+  SetVisible(false);
+  if (clip && clip->CellCount() > 0) DigitSpacing = clip->GetCellWidth();
+}
+
+void VCountDownSprite::Start(int32_t startValue, int32_t warningValue, int32_t digitCount,
+                             int32_t stepMs) {
+  SetVisible(true);
+  StartValue = startValue;
+  WarningValue = warningValue;
+  DigitCount = digitCount;
+  StepMs = stepMs;
+  VBitmapClip* clip = GetClip();
+  if (clip && clip->CellCount() > 0) {
+    SetWidth(digitCount * clip->GetCellWidth());
+    SetHeight(clip->GetCellHeight());
+  }
+  Elapsed = 0;
+  SetValue(startValue);
+  NewPaintId();
+}
+
+void VCountDownSprite::Stop() {
+  SetVisible(false);
+  OnTimeOut = nullptr;
+  OnWarning = nullptr;
+  Value = 0;
+  NewPaintId();
+}
+
+void VCountDownSprite::SetDigitSpacing(int32_t pixels) {
+  if (pixels == DigitSpacing) return;
+  DigitSpacing = pixels;
+  NewPaintId();
+}
+
+void VCountDownSprite::SetValue(int32_t value) {
+  if (value < 0) value = 0;
+  if (value == Value) return;
+  Value = value;
+  Changed();
+  if (Value == WarningValue && OnWarning) OnWarning(this);
+  if (Value == 0 && OnTimeOut) OnTimeOut(this);
+}
+
+void VCountDownSprite::Update(int ms) {
+  VBaseSpriteWithBitmapClip::Update(ms);
+  if (Paused) return;
+  // Kept within 32 bits however long the count-down runs.
+  const int64_t elapsed = static_cast<int64_t>(Elapsed) + ms;
+  Elapsed = static_cast<int32_t>(std::clamp<int64_t>(elapsed, 0, INT32_MAX));
+  if (Value == 0) return;
+  // A step of 0 ms or less would divide by zero: it counts as one millisecond.
+  const int32_t step = StepMs > 0 ? StepMs : 1;
+  SetValue(StartValue - Elapsed / step);
+  if (OnTick) {
+    const int64_t left = static_cast<int64_t>(StartValue) * 1000 - Elapsed;
+    OnTick(this, static_cast<int32_t>(std::clamp<int64_t>(left, 0, INT32_MAX)));
+  }
+}
+
+void VCountDownSprite::Paint(AbstractSurface& surface) {
+  VBitmapClip* clip = GetClip();
+  if (clip && clip->CellCount() > 0) {
+    const TRect r = GetAbsoluteRect();
+    int32_t v = Value;
+    for (int32_t i = 0; i < DigitCount; ++i) {
+      clip->DrawCell(surface, v % 10, r.Left + DigitSpacing * (DigitCount - 1 - i), r.Top, 255);
+      v /= 10;
+    }
+  }
+  VBaseSpriteWithBitmapClip::Paint(surface);
 }
