@@ -589,8 +589,12 @@ void AutoFreeObjectSprite::Update(int ms) {
 // ---- VBmpNumberSprite --------------------------------------------------------------------
 
 namespace {
+// A zoom that is not a number, or one that leaves 32 bits, would make the cast undefined:
+// such sizes are kept to the 32-bit range, NaN counting as 0.
 int32_t scaledCeil(int64_t v, double scale) {
-  return static_cast<int32_t>(std::ceil(static_cast<double>(v) * scale));
+  const double r = std::ceil(static_cast<double>(v) * scale);
+  if (!(r == r)) return 0;
+  return static_cast<int32_t>(std::clamp(r, double(INT32_MIN), double(INT32_MAX)));
 }
 bool clipReaches(VBitmapClip* clip, int32_t n) {
   return clip && (clip->GetCols() >= n || clip->GetRows() >= n);

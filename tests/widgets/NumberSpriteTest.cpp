@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -112,6 +113,16 @@ TEST(BmpNumberSprite, ScaleZoomsCellsAndAdvances) {
   EXPECT_EQ(RowOf(*target, 0, 0xFF000000u), "......####");
   EXPECT_EQ(RowOf(*target, 2, 0xFF000000u), "......####");
   EXPECT_EQ(RowOf(*target, 3, 0xFF000000u), "##########");
+  // A zoom that is no number draws nothing; one beyond any size paints clipped, without
+  // leaving 32 bits on the way.
+  n.SetScale(std::nan(""));
+  auto clean = MakeSurface(10, 4, 0xFF000000u);
+  n.Paint(*clean);
+  EXPECT_EQ(RowOf(*clean, 0, 0xFF000000u), "##########");
+  for (double huge : {1e300, -1e300}) {
+    n.SetScale(huge);
+    n.Paint(*clean);
+  }
 }
 
 TEST(BmpNumberSprite, SettersCompareAndValueChangesAreReported) {
