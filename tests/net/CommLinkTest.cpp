@@ -314,7 +314,10 @@ TEST(CommLink, FailedConnectsReportInOrder) {
     info.Socks = {1, "127.0.0.1", proxy ? proxy->Port() : UnusedLoopbackPort(), c.version,
                   uint8_t(c.authenticate), "bob", c.password};
     TCommTimeouts t = quick();
-    t.ConnectMs = 300;
+    // Only the silent proxy has to run into the time-out; the others answer, and on a
+    // loaded machine a short time-out would beat their answer.
+    const bool silent = std::string_view(c.message) == "did not answer in time";
+    t.ConnectMs = silent ? 300 : 4000;
     Link link(info, t);
     link.manager->Connect();
     ASSERT_TRUE(PumpUntil([&] { return link.listener.has("error"); }));
