@@ -14,32 +14,12 @@
 #include "platform/Paths.h"
 #include "tests/support/FileFixtures.h"
 #include "tests/support/ReplayFileWriter.h"
+#include "tests/support/ReplayFixtureHeader.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
 
 using namespace std::string_literals;
-
-TReplayRecordHeader headerOf(const ReplayRecordFixture& r) {
-  TReplayRecordHeader h;
-  h.GameCode = r.GameCode;
-  h.ClientVersion = r.ClientVersion;
-  h.IdPart1 = r.IdPart1;
-  h.IdPart2 = r.IdPart2;
-  h.IdPart3 = r.IdPart3;
-  h.RecorderName = r.RecorderName;
-  h.IdPart5 = r.IdPart5;
-  h.JoinValue = r.JoinValue;
-  h.IdPart6 = r.IdPart6;
-  h.MoneyChange = r.MoneyChange;
-  h.Seat = r.Seat;
-  h.WonBidding = r.WonBidding;
-  h.Kept = r.Kept;
-  h.Multiple = r.Multiple;
-  h.LevelChange = r.LevelChange;
-  h.SeatCount = r.SeatCount;
-  return h;
-}
 
 // Game number n: its own id part 6 and text.
 ReplayRecordFixture game(int n, bool kept = false) {
@@ -96,8 +76,8 @@ TEST_F(ReplayFileTest, AppendWritesHeaderAndRecordByteForByte) {
   ReplayRecordFixture a = game(1), b = game(2, true);
   b.RecorderName = "\xD5\xC5\xC8\xFD";  // a GBK name as key
   TReplayWriteFile w = writer();
-  ASSERT_TRUE(w.AppendRecord(a.GameText, headerOf(a)));
-  ASSERT_TRUE(w.AppendRecord(b.GameText, headerOf(b)));
+  ASSERT_TRUE(w.AppendRecord(a.GameText, ReplayFixtureRecordHeader(a)));
+  ASSERT_TRUE(w.AppendRecord(b.GameText, ReplayFixtureRecordHeader(b)));
   EXPECT_EQ(ReadFileBytes(path()), ReplayFixtureFileHeader() + ReplayFixtureRecord(a) + ReplayFixtureRecord(b));
   EXPECT_EQ(ReplayFixtureFileHeader().substr(0, 22), "\x09PXNReplay\0\x04" "1.04\0\0\0\0\0\0"s);
   EXPECT_EQ(w.Count(), 2);
@@ -111,11 +91,11 @@ TEST_F(ReplayFileTest, LoadGameGivesTheTextBackAndTheHeaderWithoutItsDigest) {
   ReplayRecordFixture a = game(1), b = game(2);
   b.Seat = 3;
   TReplayWriteFile w = writer();
-  w.AppendRecord(a.GameText, headerOf(a));
-  w.AppendRecord(b.GameText, headerOf(b));
+  w.AppendRecord(a.GameText, ReplayFixtureRecordHeader(a));
+  w.AppendRecord(b.GameText, ReplayFixtureRecordHeader(b));
 
   TReplayReadFile r = reader();
-  ASSERT_TRUE(r.LoadGame(headerOf(b)));
+  ASSERT_TRUE(r.LoadGame(ReplayFixtureRecordHeader(b)));
   EXPECT_EQ(r.GameText(), b.GameText);
   EXPECT_EQ(r.LoadedHeader().IdPart6, b.IdPart6);
   EXPECT_EQ(r.LoadedHeader().Seat, 3);
@@ -127,7 +107,7 @@ TEST_F(ReplayFileTest, LoadGameGivesTheTextBackAndTheHeaderWithoutItsDigest) {
   for (auto change : std::vector<void (*)(TReplayRecordHeader&)>{
            [](TReplayRecordHeader& h) { h.Seat = 0; }, [](TReplayRecordHeader& h) { h.RecorderName = "other"; },
            [](TReplayRecordHeader& h) { h.ClientVersion = "1.25"; }, [](TReplayRecordHeader& h) { h.IdPart6++; }}) {
-    TReplayRecordHeader h = headerOf(b);
+    TReplayRecordHeader h = ReplayFixtureRecordHeader(b);
     change(h);
     EXPECT_FALSE(r.LoadGame(h));
     EXPECT_EQ(r.GameText(), "");
@@ -140,7 +120,7 @@ TEST_F(ReplayFileTest, ABodyWithAWrongDigestLoadsAsAnEmptyGame) {
   bytes.back() ^= 0x01;
   WriteFileBytes(path(), bytes);
   TReplayReadFile r = reader();
-  EXPECT_TRUE(r.LoadGame(headerOf(a)));
+  EXPECT_TRUE(r.LoadGame(ReplayFixtureRecordHeader(a)));
   EXPECT_EQ(r.GameText(), "");
   std::string share = "x";
   r.GetShareText(false, share);
@@ -151,10 +131,10 @@ TEST_F(ReplayFileTest, ABodyWithAWrongDigestLoadsAsAnEmptyGame) {
 TEST_F(ReplayFileTest, SameGameTwiceIsStoredOnce) {
   ReplayRecordFixture a = game(1);
   TReplayWriteFile w = writer();
-  ASSERT_TRUE(w.AppendRecord(a.GameText, headerOf(a)));
+  ASSERT_TRUE(w.AppendRecord(a.GameText, ReplayFixtureRecordHeader(a)));
   const std::string once = ReadFileBytes(path());
   // The writer's identity leaves out seat, recorder, version and everything else.
-  TReplayRecordHeader again = headerOf(a);
+  TReplayRecordHeader again = ReplayFixtureRecordHeader(a);
   again.Seat = 0;
   again.RecorderName = "someone";
   again.MoneyChange = 7;
@@ -218,7 +198,7 @@ TEST_F(ReplayFileTest, HeaderOnlyFileGetsANewHeaderAndTheRecordAt38) {
     WriteFileBytes(path(), start);
     ReplayRecordFixture a = game(1);
     TReplayWriteFile w = writer();
-    ASSERT_TRUE(w.AppendRecord(a.GameText, headerOf(a)));
+    ASSERT_TRUE(w.AppendRecord(a.GameText, ReplayFixtureRecordHeader(a)));
     EXPECT_EQ(ReadFileBytes(path()), ReplayFixtureFileHeader() + ReplayFixtureRecord(a));
   }
 }
@@ -253,8 +233,8 @@ TEST_F(ReplayFileTest, HeaderCheckEmptiesAFileOfAnotherVersion) {
 
 TEST_F(ReplayFileTest, LimitsRemoveTheOldestOfTheSameKind) {
   TReplayWriteFile w = writer(200, 20);
-  for (int n = 1; n <= 20; ++n) ASSERT_TRUE(w.AppendRecord(game(n).GameText, headerOf(game(n))));
-  ASSERT_TRUE(w.AppendRecord(game(21).GameText, headerOf(game(21))));
+  for (int n = 1; n <= 20; ++n) ASSERT_TRUE(w.AppendRecord(game(n).GameText, ReplayFixtureRecordHeader(game(n))));
+  ASSERT_TRUE(w.AppendRecord(game(21).GameText, ReplayFixtureRecordHeader(game(21))));
   std::vector<int32_t> ids = idsOnDisk();
   ASSERT_EQ(ids.size(), 20u);
   EXPECT_EQ(ids.front(), 1002);
@@ -265,54 +245,54 @@ TEST_F(ReplayFileTest, LimitsRemoveTheOldestOfTheSameKind) {
   TReplayWriteFile small = writer(2, 2);
   const std::vector<std::pair<int, bool>> sequence = {{1, true}, {2, false}, {3, true}, {4, false},
                                                       {5, false}, {6, true}, {7, false}};
-  for (auto [n, kept] : sequence) ASSERT_TRUE(small.AppendRecord("t", headerOf(game(n, kept))));
+  for (auto [n, kept] : sequence) ASSERT_TRUE(small.AppendRecord("t", ReplayFixtureRecordHeader(game(n, kept))));
   EXPECT_EQ(idsOnDisk(), (std::vector<int32_t>{1003, 1005, 1006, 1007}));
 }
 
 TEST_F(ReplayFileTest, KeepGameSetsTheFlagInPlaceAndMakesRoomAmongTheKept) {
   TReplayWriteFile w = writer(2, 20);
   for (auto [n, kept] : std::vector<std::pair<int, bool>>{{1, true}, {2, false}, {3, true}, {4, false}})
-    w.AppendRecord(game(n, kept).GameText, headerOf(game(n, kept)));
+    w.AppendRecord(game(n, kept).GameText, ReplayFixtureRecordHeader(game(n, kept)));
 
   TReplayReadFile r = reader(2, 20);
   // Keeping a kept game changes nothing.
   const std::string before = ReadFileBytes(path());
-  r.KeepGame(headerOf(game(3, true)));
+  r.KeepGame(ReplayFixtureRecordHeader(game(3, true)));
   EXPECT_EQ(ReadFileBytes(path()), before);
 
   // At the limit the oldest kept record (game 1) goes first; the header digest is renewed.
-  r.KeepGame(headerOf(game(4)));
+  r.KeepGame(ReplayFixtureRecordHeader(game(4)));
   EXPECT_EQ(idsOnDisk(), (std::vector<int32_t>{1002, 1003, 1004}));
   ReplayRecordFixture kept4 = game(4, true);
   const std::string expected =
       ReplayFixtureFileHeader() + ReplayFixtureRecord(game(2)) + ReplayFixtureRecord(game(3, true)) + ReplayFixtureRecord(kept4);
   EXPECT_EQ(ReadFileBytes(path()), expected);
   r.SetCheckHeader(true);
-  ASSERT_TRUE(r.LoadGame(headerOf(game(4))));
+  ASSERT_TRUE(r.LoadGame(ReplayFixtureRecordHeader(game(4))));
   EXPECT_TRUE(r.LoadedHeader().Kept);
   EXPECT_EQ(r.GameText(), game(4).GameText);
 }
 
 TEST_F(ReplayFileTest, DeleteGameRemovesOneRecordAnywhere) {
   TReplayWriteFile w = writer();
-  for (int n = 1; n <= 4; ++n) w.AppendRecord(game(n).GameText, headerOf(game(n)));
+  for (int n = 1; n <= 4; ++n) w.AppendRecord(game(n).GameText, ReplayFixtureRecordHeader(game(n)));
   TReplayReadFile r = reader();
-  r.DeleteGame(headerOf(game(2)));
+  r.DeleteGame(ReplayFixtureRecordHeader(game(2)));
   EXPECT_EQ(idsOnDisk(), (std::vector<int32_t>{1001, 1003, 1004}));
-  r.DeleteGame(headerOf(game(4)));
+  r.DeleteGame(ReplayFixtureRecordHeader(game(4)));
   EXPECT_EQ(ReadFileBytes(path()), ReplayFixtureFileHeader() + ReplayFixtureRecord(game(1)) + ReplayFixtureRecord(game(3)));
-  r.DeleteGame(headerOf(game(9)));
+  r.DeleteGame(ReplayFixtureRecordHeader(game(9)));
   EXPECT_EQ(idsOnDisk(), (std::vector<int32_t>{1001, 1003}));
-  ASSERT_TRUE(r.LoadGame(headerOf(game(3))));
+  ASSERT_TRUE(r.LoadGame(ReplayFixtureRecordHeader(game(3))));
   EXPECT_EQ(r.GameText(), game(3).GameText);
 }
 
 TEST_F(ReplayFileTest, ReaderLeavesAMissingFileMissing) {
   TReplayReadFile r = reader();
   r.Refresh();
-  EXPECT_FALSE(r.LoadGame(headerOf(game(1))));
-  r.KeepGame(headerOf(game(1)));
-  r.DeleteGame(headerOf(game(1)));
+  EXPECT_FALSE(r.LoadGame(ReplayFixtureRecordHeader(game(1))));
+  r.KeepGame(ReplayFixtureRecordHeader(game(1)));
+  r.DeleteGame(ReplayFixtureRecordHeader(game(1)));
   EXPECT_EQ(r.Count(), 0);
   EXPECT_FALSE(std::filesystem::exists(path()));
   EXPECT_TRUE(FolderEntries(temp.Path()).empty());
@@ -322,7 +302,7 @@ TEST_F(ReplayFileTest, AFileTooLargeIsLeftAloneAndReported) {
   WriteFileBytes(path(), ReplayFixtureFileHeader());
   std::filesystem::resize_file(path(), kMaxReplayFileBytes + 1);
   TReplayWriteFile w = writer();
-  EXPECT_FALSE(w.AppendRecord("t", headerOf(game(1))));
+  EXPECT_FALSE(w.AppendRecord("t", ReplayFixtureRecordHeader(game(1))));
   EXPECT_EQ(std::filesystem::file_size(path()), kMaxReplayFileBytes + 1);
   EXPECT_TRUE(log.Contains("Replay file:"));
 }
@@ -330,7 +310,7 @@ TEST_F(ReplayFileTest, AFileTooLargeIsLeftAloneAndReported) {
 TEST_F(ReplayFileTest, TwoClientsAppendingAtOnceLoseNothing) {
   auto appendMany = [this](int from) {
     TReplayWriteFile w("KRT", 200, 200, path());
-    for (int n = from; n < from + 15; ++n) EXPECT_TRUE(w.AppendRecord(game(n).GameText, headerOf(game(n))));
+    for (int n = from; n < from + 15; ++n) EXPECT_TRUE(w.AppendRecord(game(n).GameText, ReplayFixtureRecordHeader(game(n))));
   };
   std::thread a(appendMany, 0), b(appendMany, 100);
   a.join();
@@ -346,7 +326,7 @@ TEST_F(ReplayFileTest, TwoClientsAppendingAtOnceLoseNothing) {
 // --- share text ----------------------------------------------------------------------
 
 std::string shareTextOf(TReplayReadFile& r, const ReplayRecordFixture& g, bool hex = false) {
-  EXPECT_TRUE(r.LoadGame(headerOf(g)));
+  EXPECT_TRUE(r.LoadGame(ReplayFixtureRecordHeader(g)));
   std::string text;
   r.GetShareText(hex, text);
   return text;
@@ -355,7 +335,7 @@ std::string shareTextOf(TReplayReadFile& r, const ReplayRecordFixture& g, bool h
 TEST_F(ReplayFileTest, ShareTextLayout) {
   ReplayRecordFixture g = longGame(1);
   g.JoinValue = -12.5;
-  writer().AppendRecord(g.GameText, headerOf(g));
+  writer().AppendRecord(g.GameText, ReplayFixtureRecordHeader(g));
   TReplayReadFile r = reader();
   const std::string text = shareTextOf(r, g);
 
@@ -390,7 +370,7 @@ TEST_F(ReplayFileTest, ShareTextImportsOnAnotherInstallation) {
   games[1].IdPart5 = "";  // an empty field makes one more "||"
   games[2].RecorderName = "\xD5\xC5 \xC8\xFD";  // a blank, which the import drops
   games[2].Kept = true;
-  for (const auto& g : games) writer().AppendRecord(g.GameText, headerOf(g));
+  for (const auto& g : games) writer().AppendRecord(g.GameText, ReplayFixtureRecordHeader(g));
 
   TReplayReadFile r = reader();
   for (size_t i = 0; i < games.size(); ++i) {
@@ -399,7 +379,7 @@ TEST_F(ReplayFileTest, ShareTextImportsOnAnotherInstallation) {
     TReplayWriteFile target("krt", 200, 20, otherFile);  // the owner code compares without case
     ASSERT_EQ(target.AddSharedText(text, i < 2), true);
     TReplayReadFile check("KRT", 200, 20, otherFile);
-    TReplayRecordHeader h = headerOf(games[i]);
+    TReplayRecordHeader h = ReplayFixtureRecordHeader(games[i]);
     if (i == 2) h.RecorderName = "\xD5\xC5\xC8\xFD";
     ASSERT_TRUE(check.LoadGame(h));
     EXPECT_EQ(check.GameText(), games[i].GameText);
@@ -413,7 +393,7 @@ TEST_F(ReplayFileTest, ShareTextImportsOnAnotherInstallation) {
 
 TEST_F(ReplayFileTest, ShareTextsThatAreRefused) {
   ReplayRecordFixture g = longGame(1);
-  writer().AppendRecord(g.GameText, headerOf(g));
+  writer().AppendRecord(g.GameText, ReplayFixtureRecordHeader(g));
   TReplayReadFile r = reader();
   const std::string good = shareTextOf(r, g);
   ASSERT_GE(good.size(), 400u);
