@@ -9,6 +9,7 @@
 #include "platform/DebugOutput.h"
 #include "platform/TextCodec.h"
 #include "platform/Tick.h"
+#include "sprites/MMTimer.h"
 
 namespace {
 
@@ -581,6 +582,21 @@ void TReplayServer::HandOverLiveState() {
 
 namespace {
 
+// The playback's ticks on a window timer.
+class WindowReplayTimer final : public IReplayTimer {
+ public:
+  void Start(uint32_t intervalMs, std::function<void()> onTimer) override {
+    timer_.SetEnabled(false);
+    timer_.SetInterval(intervalMs);
+    timer_.SetOnTimer([tick = std::move(onTimer)](TAbstractTimer*) { tick(); });
+    timer_.SetEnabled(true);
+  }
+  void Stop() override { timer_.SetEnabled(false); }
+
+ private:
+  TWinTimer timer_;
+};
+
 std::unique_ptr<TReplayServer>& server() {
   static std::unique_ptr<TReplayServer> instance;
   return instance;
@@ -592,6 +608,7 @@ TReplayServer* ReplayServer() { return server().get(); }
 
 void CreateReplayServer(std::unique_ptr<IReplayTimer> timer) {
   if (!LocalCfg.IsWriteReplayFile || server()) return;
+  if (!timer) timer = std::make_unique<WindowReplayTimer>();
   server() = std::make_unique<TReplayServer>(ReplayFilePath(kReplayGameCode), std::move(timer));
   SetReplayRecorder(&server()->Recorder());
 }

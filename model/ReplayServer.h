@@ -223,7 +223,7 @@ class TReplayServer : public VObject {
 // The one replay server; nullptr while replays are not written.
 TReplayServer* ReplayServer();
 // Creates it on ReplayFilePath("KRT") when the local setting IsWriteReplayFile is on, and
-// hands its recorder to the debug log.
+// hands its recorder to the debug log. Without a timer the playback runs on a window timer.
 void CreateReplayServer(std::unique_ptr<IReplayTimer> timer);
 // Takes the recorder back from the debug log and frees the server.
 void FreeReplayServer();
