@@ -12,6 +12,7 @@
 #include "platform/MessageLoop.h"
 #include "platform/PlatformWindow.h"
 #include "sprites/ScreenInter.h"
+#include "tests/support/NullScreen.h"
 
 namespace {
 
@@ -26,30 +27,12 @@ class TickSprite : public AbstractSprite {
 };
 
 // A screen without a host: counts repaints.
-class CountingScreen : public AbstractScreen {
+class CountingScreen : public NullScreen {
  public:
-  TAlign GetAlign() override { return TAlign::alNone; }
-  void SetAlign(TAlign) override {}
   void Repaint() override {
     ++Repaints;
     if (OnRepaint) OnRepaint();
   }
-  void SetHeight(int32_t) override {}
-  void SetLeft(int32_t) override {}
-  void SetTop(int32_t) override {}
-  void SetWidth(int32_t) override {}
-  int32_t GetHeight() override { return 0; }
-  int32_t GetLeft() override { return 0; }
-  int32_t GetTop() override { return 0; }
-  int32_t GetWidth() override { return 0; }
-  TCursor GetCursor() override { return 0; }
-  void SetCursor(TCursor) override {}
-  void SetOnPaint(NotifyEvent) override {}
-  NotifyEvent GetOnPaint() override { return {}; }
-  PlatformWindow* GetHandle() override { return nullptr; }
-  void Refresh() override {}
-  void InvalidateRect(const TRect&) override {}
-  TCustomPaintBox32* GetHostControl() override { return nullptr; }
 
   int Repaints = 0;
   std::function<void()> OnRepaint;

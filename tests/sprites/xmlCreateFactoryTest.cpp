@@ -9,6 +9,7 @@
 #include "sprites/Sprites.h"
 #include "tests/sprites/ResourceTestKit.h"
 #include "tests/support/FheEncoder.h"
+#include "tests/support/NullScreen.h"
 #include "tests/support/FileFixtures.h"
 #include "tests/support/PackageWriter.h"
 
@@ -299,27 +300,6 @@ TEST_F(GamePicResTest, ListsLoadIntoOneSetAndRepeatNames) {
   EXPECT_EQ(shared.GetSprites().Count(), 0);
 }
 
-class NullScreen : public AbstractScreen {
- public:
-  TAlign GetAlign() override { return TAlign::alNone; }
-  void SetAlign(TAlign) override {}
-  void SetHeight(int32_t) override {}
-  void SetLeft(int32_t) override {}
-  void SetTop(int32_t) override {}
-  void SetWidth(int32_t) override {}
-  int32_t GetHeight() override { return 0; }
-  int32_t GetLeft() override { return 0; }
-  int32_t GetTop() override { return 0; }
-  int32_t GetWidth() override { return 0; }
-  TCursor GetCursor() override { return 0; }
-  void SetCursor(TCursor) override {}
-  void SetOnPaint(NotifyEvent) override {}
-  NotifyEvent GetOnPaint() override { return {}; }
-  PlatformWindow* GetHandle() override { return nullptr; }
-  void Refresh() override {}
-  void InvalidateRect(const TRect&) override {}
-  TCustomPaintBox32* GetHostControl() override { return nullptr; }
-};
 
 TEST(VGameBase, DrivesItsScreenWhileItLives) {
   NullScreen screen;
