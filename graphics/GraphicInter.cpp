@@ -235,14 +235,6 @@ AbstractCanvas& VConstPixelsSurface::GetCanvas() { return *Canvas; }
 
 namespace {
 
-// Empty intersections become (0, 0, 0, 0), as the window system's rectangle calls give them.
-TRect intersect(const TRect& a, const TRect& b) {
-  const TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
-                std::min(a.Bottom, b.Bottom)};
-  if (r.Right <= r.Left || r.Bottom <= r.Top) return TRect{};
-  return r;
-}
-
 int32_t clampToInt32(int64_t v) {
   return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
@@ -289,7 +281,7 @@ void VConstPixelsCanvas::TextOutClipped(int32_t x, int32_t y, const TRect& clipR
   if (AlphaOf(colour) == 0) return;
   TSize size;
   TextExtent(text, size);
-  report(intersect(boxAt(x, y, size.cx, size.cy), clipRect));
+  report(boxAt(x, y, size.cx, size.cy).Intersected(clipRect));
 }
 
 // Where the text layout puts the text: centred or right-aligned by the flags, always
@@ -307,7 +299,7 @@ void VConstPixelsCanvas::TextRect(const TRect& rect, uint32_t flags, const std::
     x = int64_t{rect.Right} - size.cx;
   }
   const int64_t y = rect.Top + (int64_t{rect.Bottom} - rect.Top - size.cy) / 2;
-  report(intersect(boxAt(x, y, size.cx, size.cy), rect));
+  report(boxAt(x, y, size.cx, size.cy).Intersected(rect));
 }
 
 void VConstPixelsCanvas::DrawSurface(AbstractSurface& src, int32_t x, int32_t y, uint8_t alpha) {
@@ -372,9 +364,9 @@ void VConstPixelsCanvas::GetSubPixelsBuf(const TRect& rect, TPixelsBuf& buf) {
   // The part of rect inside the view, in the source's pixels; the source clips to itself.
   const TRect& view = View.GetViewRect();
   const TRect inSource =
-      intersect({clampToInt32(int64_t{rect.Left} + view.Left), clampToInt32(int64_t{rect.Top} + view.Top),
-                 clampToInt32(int64_t{rect.Right} + view.Left), clampToInt32(int64_t{rect.Bottom} + view.Top)},
-                view);
-  if (inSource == TRect{}) return;
+      TRect{clampToInt32(int64_t{rect.Left} + view.Left), clampToInt32(int64_t{rect.Top} + view.Top),
+            clampToInt32(int64_t{rect.Right} + view.Left), clampToInt32(int64_t{rect.Bottom} + view.Top)}
+          .Intersected(view);
+  if (inSource.IsEmpty()) return;
   canvas->GetSubPixelsBuf(inSource, buf);
 }

@@ -14,21 +14,6 @@
 class TYFont;
 class AbstractCanvas;
 
-// Half-open: Left <= x < Right, Top <= y < Bottom.
-struct TRect {
-  int32_t Left = 0;
-  int32_t Top = 0;
-  int32_t Right = 0;
-  int32_t Bottom = 0;
-  friend bool operator==(const TRect&, const TRect&) = default;
-};
-
-struct TSize {
-  int32_t cx = 0;
-  int32_t cy = 0;
-  friend bool operator==(const TSize&, const TSize&) = default;
-};
-
 // An alpha byte times a surface's opacity, rounded to the nearest integer (halves to even)
 // and kept within 0..255. Every concrete canvas scales its alphas through these.
 uint8_t OpacityAlpha(uint32_t alpha, float opacity);
@@ -152,8 +137,8 @@ class VConstPixelsSurface : public AbstractSurface {
   VConstPixelsCanvas& GetConstCanvas() { return *Canvas; }
 
   // The view rectangle's size; the source's transparent flag and hit test.
-  int32_t GetWidth() override { return ViewRect.Right - ViewRect.Left; }
-  int32_t GetHeight() override { return ViewRect.Bottom - ViewRect.Top; }
+  int32_t GetWidth() override { return ViewRect.Width(); }
+  int32_t GetHeight() override { return ViewRect.Height(); }
   bool IsConstant() override { return true; }
   bool GetTransparent() override;
   bool IsOpaqueAt(int32_t x, int32_t y, int32_t threshold) override;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Region.h"
 #include "platform/SharedMemory.h"
 
 // A^24 | R^16 | G^8 | B, not premultiplied; in memory the bytes are B, G, R, A.
@@ -20,6 +21,62 @@ inline constexpr TARGBColor32 WhiteColor32 = 0xFFFFFFFF;  // the neutral tint
 
 // Palettes of indexed pictures.
 using TARGBColor32DArray = std::vector<TARGBColor32>;
+
+// ---- Points and rectangles -------------------------------------------------------------
+
+struct TPoint {
+  int32_t X = 0;
+  int32_t Y = 0;
+  friend bool operator==(const TPoint&, const TPoint&) = default;
+};
+
+struct TSize {
+  int32_t cx = 0;
+  int32_t cy = 0;
+  friend bool operator==(const TSize&, const TSize&) = default;
+};
+
+// Half-open: Left <= x < Right, Top <= y < Bottom. A rectangle with Right <= Left or
+// Bottom <= Top covers no pixel; operations that can produce one give (0, 0, 0, 0), as the
+// window system's rectangle calls do.
+struct TRect {
+  int32_t Left = 0;
+  int32_t Top = 0;
+  int32_t Right = 0;
+  int32_t Bottom = 0;
+
+  static constexpr TRect FromSize(int32_t left, int32_t top, int32_t width, int32_t height) {
+    return {left, top, left + width, top + height};
+  }
+
+  constexpr int32_t Width() const { return Right - Left; }
+  constexpr int32_t Height() const { return Bottom - Top; }
+  constexpr bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
+  constexpr bool Contains(const TPoint& p) const {
+    return Left <= p.X && p.X < Right && Top <= p.Y && p.Y < Bottom;
+  }
+  // The common part; (0, 0, 0, 0) when there is none.
+  constexpr TRect Intersected(const TRect& o) const {
+    const TRect r{Left > o.Left ? Left : o.Left, Top > o.Top ? Top : o.Top,
+                  Right < o.Right ? Right : o.Right, Bottom < o.Bottom ? Bottom : o.Bottom};
+    return r.IsEmpty() ? TRect{} : r;
+  }
+  // The bounding box of both, corners taken as they stand: callers that may hold an empty
+  // rectangle leave it out themselves.
+  constexpr TRect United(const TRect& o) const {
+    return {Left < o.Left ? Left : o.Left, Top < o.Top ? Top : o.Top,
+            Right > o.Right ? Right : o.Right, Bottom > o.Bottom ? Bottom : o.Bottom};
+  }
+  constexpr TRect Translated(int32_t dx, int32_t dy) const {
+    return {Left + dx, Top + dy, Right + dx, Bottom + dy};
+  }
+
+  friend bool operator==(const TRect&, const TRect&) = default;
+};
+
+// The same rectangle in the region type of the platform layer, and back.
+constexpr TRegionRect ToRegionRect(const TRect& r) { return {r.Left, r.Top, r.Right, r.Bottom}; }
+constexpr TRect FromRegionRect(const TRegionRect& r) { return {r.X1, r.Y1, r.X2, r.Y2}; }
 
 // A 32-bit pixel buffer: pixel (x, y) lies at Bits + y * Pitch + 4 * x. Pitch is negative
 // when the rows lie bottom-up in memory. Width or Height 0 is an empty buffer.

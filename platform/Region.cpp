@@ -98,6 +98,12 @@ bool TRegion::Contains(int32_t x, int32_t y) const {
   return false;
 }
 
+TRegion TRegion::Translated(int32_t dx, int32_t dy) const {
+  TRegion moved = *this;
+  for (TRegionRect& r : moved.rects_) r = {r.X1 + dx, r.Y1 + dy, r.X2 + dx, r.Y2 + dy};
+  return moved;
+}
+
 void TRegion::Unite(const TRegion& other) { rects_ = combine(rects_, other.rects_, Op::Union); }
 void TRegion::Subtract(const TRegion& other) { rects_ = combine(rects_, other.rects_, Op::Subtract); }
 void TRegion::Intersect(const TRegion& other) { rects_ = combine(rects_, other.rects_, Op::Intersect); }

@@ -30,6 +30,9 @@ class TRegion {
   TRegionRect Bounds() const;
   bool Contains(int32_t x, int32_t y) const;
 
+  // Every rectangle moved by (dx, dy); the bands keep their structure.
+  TRegion Translated(int32_t dx, int32_t dy) const;
+
   void Unite(const TRegion& other);
   void Unite(const TRegionRect& rect) { Unite(TRegion(rect)); }
   void Subtract(const TRegion& other);

@@ -50,8 +50,8 @@ void VSimpleMoveAnimation::PlaceSprite(AbstractSprite* sprite, const TRect& r) {
   if (!sprite) return;
   sprite->SetX(r.Left);
   sprite->SetY(r.Top);
-  sprite->SetWidth(r.Right - r.Left);
-  sprite->SetHeight(r.Bottom - r.Top);
+  sprite->SetWidth(r.Width());
+  sprite->SetHeight(r.Height());
 }
 
 bool VSimpleMoveAnimation::Step(AbstractSprite* sprite, int ms) {

@@ -1,6 +1,6 @@
 #include "sprites/InvalidateRegionEngine.h"
 
-#include <algorithm>
+#include <utility>
 
 bool VInvalidateRegionEngine::TryGetRect(TPaintId id, TRect& rect) {
   auto it = Previous.find(id);
@@ -12,9 +12,7 @@ bool VInvalidateRegionEngine::TryGetRect(TPaintId id, TRect& rect) {
 void VInvalidateRegionEngine::AddRect(TPaintId id, const TRect& rect) {
   auto [it, added] = Current.try_emplace(id, rect);
   if (added) return;
-  TRect& r = it->second;
-  r = {std::min(r.Left, rect.Left), std::min(r.Top, rect.Top), std::max(r.Right, rect.Right),
-       std::max(r.Bottom, rect.Bottom)};
+  it->second = it->second.United(rect);
 }
 
 void VInvalidateRegionEngine::Compute() {

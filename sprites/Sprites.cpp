@@ -77,19 +77,6 @@ bool toBool(const std::string& text) {
 
 const char* boolText(bool b) { return b ? "True" : "False"; }
 
-bool isEmptyRect(const TRect& r) { return r.Right <= r.Left || r.Bottom <= r.Top; }
-
-TRect intersectRect(const TRect& a, const TRect& b) {
-  TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
-          std::min(a.Bottom, b.Bottom)};
-  return isEmptyRect(r) ? TRect{} : r;
-}
-
-TRect uniteRect(const TRect& a, const TRect& b) {
-  return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
-          std::max(a.Bottom, b.Bottom)};
-}
-
 // Puts a surface's opacity factor back however the paint ends.
 class OpacityRestore {
  public:
@@ -592,15 +579,14 @@ void AbstractSprite::countOverlaps(const TRegionQuery& regionQuery, int offsetX,
                                    const TRect& clip, TRect& u, int& count) {
   TRect r;
   if (regionQuery(paintId_, r)) {
-    r = intersectRect({r.Left - offsetX, r.Top - offsetY, r.Right - offsetX, r.Bottom - offsetY},
-                      clip);
-    if (!isEmptyRect(r)) {
+    r = r.Translated(-offsetX, -offsetY).Intersected(clip);
+    if (!r.IsEmpty()) {
       if (count == 0) {
         u = r;
         count = 1;
       } else {
-        if (!isEmptyRect(intersectRect(r, u))) ++count;
-        u = uniteRect(u, r);
+        if (!r.Intersected(u).IsEmpty()) ++count;
+        u = u.United(r);
       }
     }
   }
@@ -632,12 +618,12 @@ void AbstractSprite::PaintTo(AbstractSurface& surface, const TRegionQuery& regio
       // Overlapping parts must not show through each other: paint them opaque, then mix
       // the saved background back over the whole union once.
       surface.Opacity = 1.0f;
-      u = intersectRect(u, clip);
-      if (!isEmptyRect(u)) {
+      u = u.Intersected(clip);
+      if (!u.IsEmpty()) {
         background = GraphicFactory().CreateSurface();
         background->SetTransparent(false);
-        background->SetWidth(u.Right - u.Left);
-        background->SetHeight(u.Bottom - u.Top);
+        background->SetWidth(u.Width());
+        background->SetHeight(u.Height());
         const bool transparent = surface.GetTransparent();
         surface.SetTransparent(false);
         background->GetCanvas().DrawSurface(surface, -u.Left, -u.Top, 255);
@@ -764,7 +750,7 @@ void AbstractSprite::DrawDesignFrame(AbstractSurface& surface) {
   const std::string label = GetName() + ": AbstractSprite";
   TSize size;
   canvas.TextExtent(label, size);
-  canvas.TextOut(r.Left + (r.Right - r.Left - size.cx) / 2, r.Bottom, label, WhiteColor32);
+  canvas.TextOut(r.Left + (r.Width() - size.cx) / 2, r.Bottom, label, WhiteColor32);
 }
 
 AbstractSprite* AbstractSprite::childOf(IDisplayPropertyObject* child) {
@@ -894,7 +880,7 @@ void VSpriteEngine::Tick(uint32_t ms) {
 
 void VSpriteEngine::Paint(AbstractSurface* surface, const TRect& rect,
                           const TRegionQuery& regionQuery) {
-  if (!surface || isEmptyRect(rect)) return;
+  if (!surface || rect.IsEmpty()) return;
   TSpriteDispatchGuard guard;
   std::unique_ptr<AbstractSurface> sub = GraphicFactory().CreateSubSurface(*surface, rect);
   // Absolute positions then land inside the sub-surface; the root is never painted, so it
@@ -910,7 +896,7 @@ void VSpriteEngine::Paint(AbstractSurface* surface, const TRect& rect,
 
 void VSpriteEngine::RecordPaint(AbstractSurface* surface, const TRect& rect,
                                 const TSetCurrentId& setCurrentId) {
-  if (!surface || isEmptyRect(rect)) return;
+  if (!surface || rect.IsEmpty()) return;
   TSpriteDispatchGuard guard;
   GetSprites().RecordAll(*surface, setCurrentId);
 }

@@ -26,12 +26,6 @@ class AbstractSprite;
 class AbstractAnimation;
 class VSpriteEngine;
 
-struct TPoint {
-  int32_t X = 0;
-  int32_t Y = 0;
-  bool operator==(const TPoint&) const = default;
-};
-
 enum class TMouseButton : uint8_t { mbLeft = 0, mbRight = 1, mbMiddle = 2 };
 using TMouseButtons = uint8_t;
 constexpr TMouseButtons MouseButtonBit(TMouseButton b) {

@@ -321,9 +321,6 @@ class TCursorPictureSprite : public AbstractSprite {
   std::unique_ptr<AbstractSurface> picture_;
 };
 
-TRegionRect regionRectOf(const TRect& r) { return {r.Left, r.Top, r.Right, r.Bottom}; }
-TRect rectOf(const TRegionRect& r) { return {r.X1, r.Y1, r.X2, r.Y2}; }
-
 // The client's hand cursor (number 1), loaded once for every window.
 void registerHandCursor() {
   static std::unique_ptr<ColorCursor> hand;
@@ -363,25 +360,25 @@ void TCustomPaintBox32::ResizeBuffer() {
 
 void TCustomPaintBox32::Invalidate() {
   BufferValid = false;
-  Parent.Invalidate(TRegionRect{Left, Top, Left + Width, Top + Height});
+  Parent.Invalidate(boundsOnParent());
 }
 
 void TCustomPaintBox32::InvalidateArea(const TRect& rect) {
-  TRegion r(TRegionRect{rect.Left + Left, rect.Top + Top, rect.Right + Left, rect.Bottom + Top});
-  r.Intersect(TRegionRect{Left, Top, Left + Width, Top + Height});
+  TRegion r(ToRegionRect(rect.Translated(Left, Top)));
+  r.Intersect(boundsOnParent());
   Parent.Invalidate(r);
   BufferValid = false;
 }
 
 void TCustomPaintBox32::SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) {
   if (left == Left && top == Top && width == Width && height == Height) return;
-  Parent.Invalidate(TRegionRect{Left, Top, Left + Width, Top + Height});
+  Parent.Invalidate(boundsOnParent());
   Left = left;
   Top = top;
   Width = std::max(width, 0);
   Height = std::max(height, 0);
   BufferValid = false;
-  Parent.Invalidate(TRegionRect{Left, Top, Left + Width, Top + Height});
+  Parent.Invalidate(boundsOnParent());
 }
 
 void TCustomPaintBox32::SetAlign(TAlign a) {
@@ -404,9 +401,8 @@ void TCustomPaintBox32::WindowPaint() {
   if (!BufferValid) PaintBuffer();
   // The window shows the buffer where it is invalid, inside the control.
   TRegion shown = Parent.InvalidRegion();
-  shown.Intersect(TRegionRect{Left, Top, Left + Width, Top + Height});
-  std::vector<TRegionRect> rects;
-  for (const TRegionRect& r : shown.Rects()) rects.push_back({r.X1 - Left, r.Y1 - Top, r.X2 - Left, r.Y2 - Top});
+  shown.Intersect(boundsOnParent());
+  const std::vector<TRegionRect> rects = shown.Translated(-Left, -Top).Rects();
   TPixelsBuf buf;
   Buffer.GetPixelsBuf(buf);
   if (!rects.empty() && buf.Bits != nullptr)
@@ -529,7 +525,7 @@ VYPaintBox::Overlay VYPaintBox::AddOverlay() {
     px -= Left;
     py -= Top;
     CursorSpriteRaw->SetPos(px - CursorHotX, py - CursorHotY);
-    if (VRectUtil::PtInRect({0, 0, Width, Height}, {px, py})) Engine->AddSprite(std::move(CursorSprite));
+    if (TRect::FromSize(0, 0, Width, Height).Contains({px, py})) Engine->AddSprite(std::move(CursorSprite));
   }
   return Overlay{*this};
 }
@@ -557,7 +553,7 @@ void VYFastPaintBox::PaintBuffer() {
 
 void VYFastPaintBox::RecordRect(AbstractSurface*, const TRect& rect) {
   // A report without area covers no pixel.
-  if (rect.Right <= rect.Left || rect.Bottom <= rect.Top) return;
+  if (rect.IsEmpty()) return;
   Region.AddRect(CurrentPaintId, rect);
 }
 
@@ -577,21 +573,20 @@ void VYFastPaintBox::Repaint(bool full) {
   Region.Compute();
   const TRegionQuery query = [this](TPaintId id, TRect& rect) { return Region.TryGetRect(id, rect); };
   if (RepaintAll) {
-    Parent.Invalidate(TRegionRect{Left, Top, Left + Width, Top + Height});
+    Parent.Invalidate(boundsOnParent());
     BufferValid = false;
     PaintedRects.push_back(r);
     Engine->Paint(&BufferSurface, r, query);
     return;
   }
   std::vector<TRegionRect> dirtyRects;
-  for (const TRect& d : Region.GetDirtyList()) dirtyRects.push_back(regionRectOf(d));
+  for (const TRect& d : Region.GetDirtyList()) dirtyRects.push_back(ToRegionRect(d));
   const TRegion dirty = TRegion::UnionOf(dirtyRects);
   PendingRegion.Unite(dirty);
   PaintRegion(dirty);
   if (PendingRegion.IsEmpty()) return;
-  TRegion onWindow;
-  for (const TRegionRect& p : PendingRegion.Rects()) onWindow.Unite(TRegionRect{p.X1 + Left, p.Y1 + Top, p.X2 + Left, p.Y2 + Top});
-  onWindow.Intersect(TRegionRect{Left, Top, Left + Width, Top + Height});
+  TRegion onWindow = PendingRegion.Translated(Left, Top);
+  onWindow.Intersect(boundsOnParent());
   Parent.Invalidate(onWindow);
   BufferValid = false;
 }
@@ -607,9 +602,9 @@ void VYFastPaintBox::PaintRegion(TRegion region) {
     Engine->Paint(&BufferSurface, rect, query);
   };
   if (static_cast<int>(region.Rects().size()) <= kMaxSeparateRects) {
-    for (const TRegionRect& rr : region.Rects()) paint(rectOf(rr));
+    for (const TRegionRect& rr : region.Rects()) paint(FromRegionRect(rr));
   } else {
-    paint(rectOf(region.Bounds()));
+    paint(FromRegionRect(region.Bounds()));
   }
 }
 

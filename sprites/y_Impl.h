@@ -108,7 +108,7 @@ class TCustomPaintBox32 : protected IWindowEvents {
   TCustomPaintBox32& operator=(const TCustomPaintBox32&) = delete;
 
   // (0, 0, Width, Height).
-  void GetViewport(TRect& rect) const { rect = {0, 0, Width, Height}; }
+  void GetViewport(TRect& rect) const { rect = TRect::FromSize(0, 0, Width, Height); }
   // Follows every growth of the viewport at once, keeps up to ResizeMargin spare pixels
   // when it shrinks.
   void ResizeBuffer();
@@ -138,6 +138,8 @@ class TCustomPaintBox32 : protected IWindowEvents {
 
   void WindowPaint() override;
   void WindowResized(int32_t width, int32_t height) override;
+  // The control's rectangle in its window.
+  TRegionRect boundsOnParent() const { return ToRegionRect(TRect::FromSize(Left, Top, Width, Height)); }
 
   PlatformWindow& Parent;
   TBmpSurface Buffer;
@@ -285,13 +287,6 @@ class VYScreen : public AbstractScreen {
  private:
   std::unique_ptr<VYFastPaintBox> Host;
   NotifyEvent OnPaint;
-};
-
-struct VRectUtil {
-  // Left <= X < Right and Top <= Y < Bottom.
-  static bool PtInRect(const TRect& r, const TPoint& p) {
-    return r.Left <= p.X && p.X < r.Right && r.Top <= p.Y && p.Y < r.Bottom;
-  }
 };
 
 // "%3.1ffps": the rate with one decimal, then "fps".

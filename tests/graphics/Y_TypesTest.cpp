@@ -263,3 +263,42 @@ TEST(SharedMemory, ReadOnlyFileView) {
 }
 
 }  // namespace
+
+TEST(Rect, PointInRectIsHalfOpen) {
+  const TRect r{0, 0, 4, 3};
+  EXPECT_TRUE(r.Contains({0, 0}));
+  EXPECT_TRUE(r.Contains({3, 2}));
+  EXPECT_FALSE(r.Contains({4, 0}));
+  EXPECT_FALSE(r.Contains({0, 3}));
+  EXPECT_FALSE(TRect{}.Contains({0, 0}));
+}
+
+TEST(Rect, IntersectionUnionAndTranslation) {
+  struct Case {
+    TRect a, b;
+    TRect intersected, united;
+  } cases[] = {
+      {{0, 0, 10, 10}, {5, 5, 20, 20}, {5, 5, 10, 10}, {0, 0, 20, 20}},
+      {{0, 0, 10, 10}, {2, 3, 4, 5}, {2, 3, 4, 5}, {0, 0, 10, 10}},
+      // Touching edges share no pixel: the empty result is (0, 0, 0, 0).
+      {{0, 0, 10, 10}, {10, 0, 20, 10}, {}, {0, 0, 20, 10}},
+      {{-5, -5, 0, 0}, {-10, -1, -2, 7}, {-5, -1, -2, 0}, {-10, -5, 0, 7}},
+      // Union takes corners as they stand, an empty operand included.
+      {{4, 4, 6, 6}, {}, {}, {0, 0, 6, 6}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.a.Intersected(c.b), c.intersected);
+    EXPECT_EQ(c.b.Intersected(c.a), c.intersected);
+    EXPECT_EQ(c.a.United(c.b), c.united);
+    EXPECT_EQ(c.b.United(c.a), c.united);
+  }
+  const TRect r = TRect::FromSize(3, 4, 10, 20);
+  EXPECT_EQ(r, (TRect{3, 4, 13, 24}));
+  EXPECT_EQ(r.Width(), 10);
+  EXPECT_EQ(r.Height(), 20);
+  EXPECT_EQ(r.Translated(-3, 1), (TRect{0, 5, 10, 25}));
+  EXPECT_TRUE((TRect{5, 0, 5, 9}).IsEmpty());
+  EXPECT_TRUE((TRect{0, 9, 5, 2}).IsEmpty());
+  EXPECT_FALSE(r.IsEmpty());
+  EXPECT_EQ(FromRegionRect(ToRegionRect(r)), r);
+}

@@ -69,6 +69,17 @@ TEST(Region, UnionSubtractAndIntersectGiveBandedRectangles) {
   }
 }
 
+TEST(Region, TranslatedMovesEveryRectangle) {
+  TRegion r;
+  r.Unite(TRegionRect{0, 0, 4, 4});
+  r.Unite(TRegionRect{2, 2, 8, 6});
+  TRegion expected;
+  expected.Unite(TRegionRect{-3, 5, 1, 9});
+  expected.Unite(TRegionRect{-1, 7, 5, 11});
+  EXPECT_EQ(r.Translated(-3, 5), expected);
+  EXPECT_EQ(TRegion().Translated(1, 1), TRegion());
+}
+
 TEST(Region, BoundsAndContains) {
   const TRegion r = regionOf({{0, 0, 2, 2}, {10, 20, 12, 30}});
   EXPECT_EQ(r.Bounds(), (TRegionRect{0, 0, 12, 30}));

@@ -86,14 +86,6 @@ TEST(HostText, FrameRateText) {
   for (const Case& c : cases) EXPECT_EQ(FormatFpsText(c.fps), c.text);
 }
 
-TEST(HostText, PointInRectIsHalfOpen) {
-  const TRect r{0, 0, 4, 3};
-  EXPECT_TRUE(VRectUtil::PtInRect(r, {0, 0}));
-  EXPECT_TRUE(VRectUtil::PtInRect(r, {3, 2}));
-  EXPECT_FALSE(VRectUtil::PtInRect(r, {4, 0}));
-  EXPECT_FALSE(VRectUtil::PtInRect(r, {0, 3}));
-}
-
 class HostTest : public ::testing::Test {
  protected:
   static constexpr int W = 64, H = 48;
