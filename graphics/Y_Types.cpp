@@ -1,6 +1,8 @@
 #include "graphics/Y_Types.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -291,3 +293,14 @@ void UnmapSharedMemory(TSharedMappingHandle& handle, void*& view) {
 }
 
 size_t SharedMemorySize(const TSharedMappingHandle& handle) { return handle ? handle->Size() : 0; }
+
+// ---- Reals applied as integers --------------------------------------------------------
+
+int32_t TruncToInt32(double v) {
+  if (std::isnan(v)) return 0;
+  if (v <= static_cast<double>(INT32_MIN)) return INT32_MIN;
+  if (v >= static_cast<double>(INT32_MAX)) return INT32_MAX;
+  return static_cast<int32_t>(v);
+}
+
+int32_t RoundToInt32(double v) { return TruncToInt32(std::nearbyint(v)); }

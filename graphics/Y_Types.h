@@ -153,6 +153,13 @@ TARGBColor32 HSLToARGBColor32(const THSLColor& hsl, uint32_t alpha);
 int32_t HueToChannel(int32_t m1, int32_t m2, int32_t hue);
 TARGBColor32 ShiftHSL(TARGBColor32 colour, int32_t dHue, int32_t dLight, int32_t dSat);
 
+// ---- Reals applied as integers --------------------------------------------------------
+
+// The nearest integer, halves to the even neighbour, kept within 32 bits; NaN gives 0.
+int32_t RoundToInt32(double v);
+// Truncated toward zero, kept within 32 bits; NaN gives 0.
+int32_t TruncToInt32(double v);
+
 // ---- Pixel access (no bounds checks: callers clip first) -------------------------------
 
 inline TARGBColor32* GetPixelPtr(const TPixelsBuf& buf, int32_t x, int32_t y) {

@@ -6,27 +6,11 @@
 
 #include "sprites/ActionList.h"
 #include "sprites/BitmapClip.h"
+#include "tests/sprites/ClipTestKit.h"
 #include "tests/widgets/WidgetTestKit.h"
 #include "widgets/ControlSprite.h"
 
 namespace {
-
-// The colour every pixel of cell i carries in the test clips.
-TARGBColor32 cellColour(int i) { return 0xFF000000u | static_cast<uint32_t>(0x010203 * (i + 1)); }
-
-// A rows x cols grid of w x h cells, each filled with its own colour.
-struct ClipFixture {
-  ClipFixture(int rows, int cols, int w, int h) {
-    picture = MakeSurface(cols * w, rows * h, 0);
-    for (int i = 0; i < rows * cols; ++i) {
-      const int x0 = (i % cols) * w, y0 = (i / cols) * h;
-      picture->GetCanvas().FillRect({x0, y0, x0 + w, y0 + h}, cellColour(i), false);
-    }
-    clip.SetSurface(rows, cols, picture.get(), false);
-  }
-  std::unique_ptr<AbstractSurface> picture;
-  VBitmapClip clip;
-};
 
 // ---- Buttons -------------------------------------------------------------------------------
 
