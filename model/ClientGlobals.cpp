@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "net/DebugLog.h"
-#include "net/PacketCipher.h"  // EConvertError
+#include "foundation/Errors.h"
 #include "platform/Clipboard.h"
 #include "platform/Paths.h"
 #include "platform/Tick.h"
@@ -45,7 +45,7 @@ T parseDecimal(std::string_view text) {
   T value{};
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size() || text.empty()) {
-    throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
+    RaiseNotAnInteger(text);
   }
   return value;
 }

@@ -8,7 +8,7 @@
 #include "foundation/ProfileIniFile.h"
 #include "model/UnitPassword.h"
 #include "model/UserLogonData.h"
-#include "net/PacketCipher.h"
+#include "foundation/Errors.h"
 #include "platform/DebugOutput.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
@@ -110,7 +110,7 @@ LocalDateTime ParseDateTime19(std::string_view text) {
                   number(t, 17, 2)};
   if (d.year < 1 || d.month < 1 || d.month > 12 || d.day < 1 || d.day > daysInMonth(d.year, d.month) ||
       d.hour > 23 || d.minute > 59 || d.second > 59)
-    throw EConvertError("'" + std::string(t) + "' is not a valid date and time");
+    throw EConvertError(NotADateTimeText(t));
   return d;
 }
 

@@ -3,6 +3,7 @@
 #include <optional>
 #include <utility>
 
+#include "foundation/Errors.h"
 #include "foundation/LocalCfg.h"
 #include "net/DebugLog.h"
 #include "net/ExceptionReport.h"
@@ -240,7 +241,7 @@ int TDispatcher::Count() const { return int(queue_.size()); }
 
 namespace {
 size_t checkedIndex(int index, size_t size) {
-  if (index < 0 || size_t(index) >= size) throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
+  if (index < 0 || size_t(index) >= size) RaiseListIndexError(index);
   return size_t(index);
 }
 }  // namespace

@@ -152,7 +152,7 @@ TCipherState CipherKeyFromList(std::string_view text) {
     int32_t value = 0;
     auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size())
-      throw EConvertError("'" + std::string(piece) + "' is not a valid integer value");
+      RaiseNotAnInteger(piece);
     if (index < key.size()) key[index] = uint8_t(uint32_t(value));
     ++index;
     if (comma == std::string_view::npos) return key;

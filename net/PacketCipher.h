@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/Errors.h"
+
 using TCipherState = std::array<uint8_t, 16>;
 
 // The cipher's constants. They must equal the server's; these defaults are the client's
@@ -38,11 +40,6 @@ void DecipherBuffer(const void* source, void* dest, size_t length, TCipherState&
 // The key made from a text: the text, its length byte and 15 zero bytes enciphered from
 // the initial state; the result is the state that leaves.
 TCipherState CipherKeyFromString(std::string_view text, const TCipherSettings& settings = CurrentCipherSettings());
-
-class EConvertError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // Comma-separated decimal numbers, the low 8 bits of each giving one byte; the first 16
 // count, missing ones are 0. A piece that is not a number throws EConvertError.

@@ -24,7 +24,7 @@ T textToInteger(std::string_view text) {
   T value = 0;
   auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size())
-    throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
+    RaiseNotAnInteger(text);
   return value;
 }
 
@@ -41,7 +41,7 @@ TRegionFolderRule& regionRule() {
 }  // namespace
 
 const std::string& FieldAt(const TMsgFields& fields, size_t index) {
-  if (index >= fields.size()) throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
+  if (index >= fields.size()) RaiseListIndexError(index);
   return fields[index];
 }
 

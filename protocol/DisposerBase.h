@@ -17,7 +17,7 @@
 #include <utility>
 
 #include "net/Dispatcher.h"
-#include "net/PacketCipher.h"  // EConvertError
+#include "foundation/Errors.h"
 #include "protocol/ServerRecords.h"
 
 // The field at index, or std::out_of_range "List index out of bounds (index)".

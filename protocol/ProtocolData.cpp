@@ -1,4 +1,5 @@
 #include "protocol/ProtocolData.h"
+#include "foundation/Errors.h"
 
 #include <stdexcept>
 
@@ -6,7 +7,7 @@ namespace {
 
 const std::string& lineAt(const std::vector<std::string>& lines, int index) {
   if (index < 0 || size_t(index) >= lines.size())
-    throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
+    RaiseListIndexError(index);
   return lines[size_t(index)];
 }
 

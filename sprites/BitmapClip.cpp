@@ -146,7 +146,7 @@ void VBitmapClip::CellRect(int32_t i, TRect& rect) {
 AbstractSurface* VBitmapClip::GetCellSurface(int32_t i) {
   TRect rect;
   CellRect(i, rect);
-  if (!validIndex(i)) throw std::out_of_range("List index out of bounds (" + decimal(i) + ")");
+  if (!validIndex(i)) RaiseListIndexError(i);
   std::unique_ptr<AbstractSurface>& entry = CellViews[i];
   if (auto* view = dynamic_cast<VConstPixelsSurface*>(entry.get())) {
     view->SetSource(Surface, rect);

@@ -10,13 +10,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "foundation/Errors.h"
 #include "graphics/GraphicInter.h"
-
-// A cell grid without rows or columns: its cells have no size to compute.
-class EDivByZero : public std::runtime_error {
- public:
-  EDivByZero() : std::runtime_error("Division by zero") {}
-};
 
 // Property texts name a surface by its decimal address. Only surfaces entered here (the
 // pictures of the live surface lists) can be named so; any other number names nothing.

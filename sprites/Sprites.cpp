@@ -26,7 +26,7 @@ std::vector<VSpriteEngine*>& liveEngines() {
 }
 
 [[noreturn]] void listIndexError(int i) {
-  throw std::out_of_range("List index out of bounds (" + std::to_string(i) + ")");
+  RaiseListIndexError(i);
 }
 
 const std::string& twoListsMessage() {
@@ -62,7 +62,7 @@ bool parseInt(const std::string& text, int& value) {
 int toInt(const std::string& text) {
   int value = 0;
   if (!parseInt(text, value)) {
-    throw std::invalid_argument("'" + text + "' is not a valid integer value");
+    RaiseNotAnInteger(text);
   }
   return value;
 }
@@ -72,7 +72,7 @@ bool toBool(const std::string& text) {
   if (GbkEqualsNoCase(text, "False")) return false;
   int value = 0;
   if (parseInt(text, value)) return value != 0;
-  throw std::invalid_argument("'" + text + "' is not a valid boolean value");
+  throw EConvertError(NotABooleanText(text));
 }
 
 const char* boolText(bool b) { return b ? "True" : "False"; }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Errors.h"
 #include "graphics/GraphicInter.h"
 #include "sprites/EditingPropertyInterface.h"
 #include "sprites/ShortCutEngine.h"
@@ -249,6 +250,7 @@ class AbstractSprite : public AbstractDisplayPropertyObject {
   TPropKind GetPropKind(const std::string& propName) override;
   std::string GetPropClass(const std::string& propName) override;
   std::string GetPropValue(const std::string& propName) override;
+  // A number or flag property given text that is no number or flag raises EConvertError.
   void SetPropValue(const std::string& propName, const std::string& value) override;
   bool CheckPropValue(const std::string& propName, std::string& value) override;
 

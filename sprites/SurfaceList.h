@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "foundation/Errors.h"
 #include "graphics/GraphicInter.h"
 #include "sprites/BitmapClip.h"
 #include "sprites/graphicFactoryInter.h"
@@ -30,7 +31,7 @@ class VObjList {
 
   // std::out_of_range outside 0..Count()-1.
   virtual T* GetItem(int i) const {
-    if (i < 0 || i >= Count()) throw std::out_of_range("List index out of bounds (" + std::to_string(i) + ")");
+    if (i < 0 || i >= Count()) RaiseListIndexError(i);
     return Items[static_cast<size_t>(i)].get();
   }
   // Frees every object in index order.

@@ -9,6 +9,7 @@
 #include <map>
 #include <utility>
 
+#include "foundation/Errors.h"
 #include "foundation/VirtualFileSystem.h"
 #include "platform/DebugOutput.h"
 #include "platform/Paths.h"
@@ -141,7 +142,7 @@ bool toBool(const std::string& list, const std::string& text) {
   int64_t v = 0;
   const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
   if (text.empty() || ec != std::errc() || ptr != text.data() + text.size()) {
-    throw EResourceListError(list + ": '" + text + "' is not a valid boolean value");
+    throw EResourceListError(list + ": " + NotABooleanText(text));
   }
   return v != 0;
 }
@@ -150,7 +151,7 @@ int32_t toInt(const std::string& list, const std::string& text) {
   int32_t v = 0;
   const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
   if (text.empty() || ec != std::errc() || ptr != text.data() + text.size()) {
-    throw EResourceListError(list + ": '" + text + "' is not a valid integer value");
+    throw EResourceListError(list + ": " + NotAnIntegerText(text));
   }
   return v;
 }

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/Errors.h"
 #include "model/ClientGlobals.h"
-#include "net/PacketCipher.h"
 #include "tests/fuzz/FuzzSeeds.h"
 #include "tests/support/MemoryClipboard.h"
 

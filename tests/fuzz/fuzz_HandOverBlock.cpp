@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/Errors.h"
 #include "model/UnitPassword.h"
 #include "model/UnitSystemFunc.h"
-#include "net/PacketCipher.h"
 #include "tests/fuzz/FuzzSeeds.h"
 
 std::vector<std::string> FuzzSeeds() {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Errors.h"
 #include "model/ClientGlobals.h"
-#include "net/PacketCipher.h"
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
 #include "tests/support/MemoryClipboard.h"

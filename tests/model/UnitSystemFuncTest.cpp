@@ -6,9 +6,9 @@
 #include <cstring>
 #include <thread>
 
+#include "foundation/Errors.h"
 #include "model/UnitPassword.h"
 #include "model/UserLogonData.h"
-#include "net/PacketCipher.h"
 #include "platform/Paths.h"
 #include "platform/SharedMemory.h"
 #include "tests/support/FileFixtures.h"

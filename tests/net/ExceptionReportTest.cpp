@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "foundation/Errors.h"
 #include "net/DebugLog.h"
-#include "net/PacketCipher.h"
 #include "net/UnitSendReport.h"
 #include "platform/TextCodec.h"
 #include "tests/support/FileFixtures.h"

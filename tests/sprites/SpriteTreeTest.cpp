@@ -258,6 +258,7 @@ TEST(SpriteProperties, ReadWriteAndCheckByName) {
   EXPECT_EQ(s->GetPropValue(Gbk("父精灵")), "panel");
   EXPECT_EQ(s->GetPropValue("nothing"), "");
   EXPECT_THROW(s->SetPropValue(Gbk("Y坐标"), "abc"), std::invalid_argument);
+  EXPECT_THROW(s->SetPropValue(Gbk("是否可见"), "maybe"), EConvertError);
   EXPECT_EQ(s->GetY(), 0);
 
   EXPECT_EQ(s->GetPropKind(Gbk("父精灵")), TPropKind::ObjectRef);
