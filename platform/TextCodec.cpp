@@ -112,6 +112,24 @@ std::u16string GbkToUtf16(std::string_view gbk) {
   return out;
 }
 
+std::u16string GbkToUtf16PerChar(std::string_view gbk) {
+  std::u16string out;
+  out.reserve(gbk.size());
+  for (size_t i = 0; i < gbk.size();) {
+    const size_t n = GbkCharLength(gbk, i);
+    const auto b = static_cast<uint8_t>(gbk[i]);
+    if (n == 1 && b < 0x80) {
+      out.push_back(static_cast<char16_t>(b));
+    } else {
+      const std::u16string one = GbkToUtf16(gbk.substr(i, n));
+      // "?" stands for what iconv refused; a real "?" is never more than one byte.
+      out.push_back(one.size() == 1 && one[0] != u'?' ? one[0] : u'\uFFFD');
+    }
+    i += n;
+  }
+  return out;
+}
+
 std::string Utf16ToGbk(std::u16string_view utf16) {
   std::string bytes(utf16.size() * 2, '\0');
   for (size_t i = 0; i < utf16.size(); ++i) {

@@ -13,6 +13,9 @@ std::string GbkToUtf8(std::string_view gbk);
 std::string Utf8ToGbk(std::string_view utf8);
 std::u16string GbkToUtf16(std::string_view gbk);
 std::string Utf16ToGbk(std::u16string_view utf16);
+// Exactly one UTF-16 unit per GbkCharLength step, so unit n starts at the n-th character:
+// a byte or byte pair that is no character becomes U+FFFD and the conversion goes on.
+std::u16string GbkToUtf16PerChar(std::string_view gbk);
 
 // The one conversion of source literals (UTF-8) into the client's text.
 inline std::string Gbk(std::string_view utf8Literal) { return Utf8ToGbk(utf8Literal); }

@@ -41,6 +41,16 @@ TEST(TextCodec, TruncateNeverKeepsALoneLeadByte) {
     EXPECT_EQ(GbkTruncate(c.in, c.max), c.out) << c.in << " " << c.max;
 }
 
+TEST(TextCodec, PerCharacterMirrorHasOneUnitPerCharacter) {
+  struct Case { std::string in; std::u16string out; };
+  for (const Case& c : {Case{"", u""}, Case{"a\xD6\xD0z", u"a\u4E2Dz"},
+                        Case{"a\xD6", u"a\uFFFD"},               // a lone lead byte at the end
+                        Case{"\x81\x30x", u"\uFFFDx"},            // a pair that is no character
+                        Case{"\xFF\xFF\xD6\xD0", u"\uFFFD\u4E2D"},  // and the conversion goes on
+                        Case{"?\xD6\xD0?", u"?\u4E2D?"}})
+    EXPECT_EQ(GbkToUtf16PerChar(c.in), c.out) << c.in;
+}
+
 TEST(Tick, ElapsedSurvivesTheWrap) {
   EXPECT_EQ(TickElapsed(5u, 0xFFFFFFFBu), 10u);
   uint32_t a = GetTickCount32(), b = GetTickCount32();
