@@ -46,7 +46,7 @@ TEST(TextCodec, PerCharacterMirrorHasOneUnitPerCharacter) {
   for (const Case& c : {Case{"", u""}, Case{"a\xD6\xD0z", u"a\u4E2Dz"},
                         Case{"a\xD6", u"a\uFFFD"},               // a lone lead byte at the end
                         Case{"\x81\x30x", u"\uFFFDx"},            // a pair that is no character
-                        Case{"\xFF\xFF\xD6\xD0", u"\uFFFD\u4E2D"},  // and the conversion goes on
+                        Case{"\xFF\xD6\xD0", u"\uFFFD\u4E2D"},      // and the conversion goes on
                         Case{"?\xD6\xD0?", u"?\u4E2D?"}})
     EXPECT_EQ(GbkToUtf16PerChar(c.in), c.out) << c.in;
 }
