@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "foundation/NumberText.h"
 #include "platform/DebugOutput.h"
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
@@ -78,19 +79,7 @@ void CheckIniEntry(const std::filesystem::path& file, std::string_view section, 
 }
 
 std::optional<int32_t> IniTextToInteger(std::string_view text) {
-  text = TrimIni(text);
-  bool negative = false;
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
-  int64_t magnitude = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  int64_t value = negative ? -magnitude : magnitude;
-  if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
-  return static_cast<int32_t>(value);
+  return ParseInt32(TrimIni(text));
 }
 
 std::string TCustomIniFile::ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) {

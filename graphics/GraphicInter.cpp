@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "foundation/NumberText.h"
 #include "graphics/Y_Draw.h"
 #include "graphics/Y_Graphic.h"
 #include "platform/DebugOutput.h"
@@ -30,26 +31,6 @@ constexpr int kSurfacePropCount = 4;
 std::string decimal(int32_t v) {
   char digits[16];
   return std::string(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
-}
-
-bool parseInt(const std::string& text, int32_t& v) {
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, v);
-  return ec == std::errc() && ptr == end && !text.empty();
-}
-
-// The boolean texts property lists write ("True", "False", in any case) and numbers
-// (0 false, others true).
-bool parseBool(const std::string& text, bool& b) {
-  const std::string lower = GbkLowerAscii(text);
-  if (lower == "true" || lower == "false") {
-    b = lower == "true";
-    return true;
-  }
-  int32_t v = 0;
-  if (!parseInt(text, v)) return false;
-  b = v != 0;
-  return true;
 }
 
 }  // namespace
@@ -115,9 +96,8 @@ std::string AbstractSurface::GetPropValue(const std::string& propName) {
 void AbstractSurface::SetPropValue(const std::string& propName, const std::string& value) {
   const SurfaceProps& p = surfaceProps();
   if (propName == p.transparent) {
-    bool b = false;
-    if (parseBool(value, b)) {
-      SetTransparent(b);
+    if (std::optional<bool> b = ParseBool(value)) {
+      SetTransparent(*b);
     } else {
       DebugOutput("AbstractSurface: not a boolean for " + propName + ": " + value);
     }
@@ -128,13 +108,13 @@ void AbstractSurface::SetPropValue(const std::string& propName, const std::strin
     return;
   }
   if (propName == p.width || propName == p.height) {
-    int32_t v = 0;
-    if (!parseInt(value, v)) {
+    const std::optional<int32_t> v = ParseInt32(value);
+    if (!v) {
       DebugOutput("AbstractSurface: not an integer for " + propName + ": " + value);
     } else if (propName == p.width) {
-      SetWidth(v);
+      SetWidth(*v);
     } else {
-      SetHeight(v);
+      SetHeight(*v);
     }
     return;
   }

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/NumberText.h"
 #include "net/DebugLog.h"
 #include "foundation/Errors.h"
 #include "platform/Clipboard.h"
@@ -42,12 +43,8 @@ std::string_view lineValue(std::string_view line) {
 
 template <typename T>
 T parseDecimal(std::string_view text) {
-  T value{};
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || text.empty()) {
-    RaiseNotAnInteger(text);
-  }
-  return value;
+  if (std::optional<T> value = ParseInteger<T>(text)) return *value;
+  RaiseNotAnInteger(text);
 }
 
 template <typename T>

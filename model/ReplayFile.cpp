@@ -11,6 +11,7 @@
 #include "foundation/Base64.h"
 #include "foundation/MyCrypt.h"
 #include "foundation/MyZip.h"
+#include "foundation/NumberText.h"
 #include "platform/DebugOutput.h"
 #include "platform/Paths.h"
 #include "platform/SharedFile.h"
@@ -65,40 +66,14 @@ std::string_view asText(const TMd5Digest& d) { return {reinterpret_cast<const ch
 
 // "1.04" (also "1.040") but no other number and no text.
 bool isFormatVersion(std::string_view text) {
-  double value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
-  return ec == std::errc() && end == text.data() + text.size() && value == 1.04;
+  const std::optional<double> value = ParseDouble(text);
+  return value && *value == 1.04;
 }
 
 void logLine(std::string_view text) { DebugOutput("Replay file: " + std::string(text)); }
 
 // --- share text fields --------------------------------------------------------------
 
-// An integer with an optional leading "-".
-std::optional<int64_t> parseInteger(std::string_view s) {
-  if (s.empty() || s == "-") return std::nullopt;
-  int64_t value = 0;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-  return value;
-}
-
-// Digits with an optional leading "-" and at most one ".".
-std::optional<double> parseDecimal(std::string_view s) {
-  std::string_view digits = s;
-  if (!digits.empty() && digits[0] == '-') digits.remove_prefix(1);
-  int points = 0, count = 0;
-  for (char c : digits) {
-    if (c == '.') ++points;
-    else if (c >= '0' && c <= '9') ++count;
-    else return std::nullopt;
-  }
-  if (count == 0 || points > 1) return std::nullopt;
-  double value = 0;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::fixed);
-  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-  return value;
-}
 
 std::string decimalText(double value) {
   char buffer[400];
@@ -141,7 +116,7 @@ class HeaderFieldReader {
   bool integer(T& out) {
     auto f = next();
     if (!f) return false;
-    auto v = parseInteger(*f);
+    auto v = ParseInt64(*f);
     if (!v) return false;
     out = static_cast<T>(*v);  // as the field's type holds it
     return true;
@@ -155,7 +130,7 @@ class HeaderFieldReader {
   bool decimal(double& out) {
     auto f = next();
     if (!f) return false;
-    auto v = parseDecimal(*f);
+    auto v = ParseDouble(*f);
     if (!v) return false;
     out = *v;
     return true;

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "foundation/LocalCfg.h"
+#include "foundation/NumberText.h"
 #include "platform/DebugOutput.h"
 #include "platform/TextCodec.h"
 #include "platform/Tick.h"
@@ -32,17 +33,15 @@ bool containsNoCase(std::string_view text, std::string_view part) {
 
 template <typename T>
 bool parseInteger(std::string_view text, T& value) {
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  return ec == std::errc() && ptr == end && !text.empty();
+  const std::optional<T> read = ParseInteger<T>(text);
+  if (read) value = *read;
+  return read.has_value();
 }
 
-// A decimal number with an optional leading "-" and at most one ".".
 bool parseDecimal(std::string_view text, double& value) {
-  if (text.empty() || text == "-") return false;
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
-  return ec == std::errc() && ptr == end;
+  const std::optional<double> read = ParseDouble(text);
+  if (read) value = *read;
+  return read.has_value();
 }
 
 std::string toText(int64_t value) {
@@ -115,11 +114,12 @@ std::string_view trimmed(std::string_view text) {
 
 bool readDigits(std::string_view text, size_t at, size_t count, int& value) {
   value = 0;
-  for (size_t i = at; i < at + count; ++i) {
-    if (text[i] < '0' || text[i] > '9') return false;
-    value = value * 10 + (text[i] - '0');
-  }
-  return true;
+  const std::string_view digits = text.substr(at, count);
+  for (char c : digits)
+    if (c < '0' || c > '9') return false;
+  const std::optional<int32_t> read = ParseInt32(digits);
+  if (read) value = *read;
+  return read.has_value();
 }
 
 // Names the playback never feeds: they belong to the live session, not to the game.

@@ -1,10 +1,10 @@
 #include "model/UnitSystemFunc.h"
 
-#include <charconv>
 #include <mutex>
 #include <random>
 
 #include "foundation/IniFile.h"
+#include "foundation/NumberText.h"
 #include "foundation/ProfileIniFile.h"
 #include "model/UnitPassword.h"
 #include "model/UserLogonData.h"
@@ -27,9 +27,8 @@ std::string cookieKey(std::string_view user, std::string_view gameCode, std::str
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 int number(std::string_view text, size_t from, size_t count) {
-  int value = 0;
-  std::from_chars(text.data() + from, text.data() + from + count, value);
-  return value;
+  // The caller has seen that these are digits.
+  return ParseInt32(text.substr(from, count)).value_or(0);
 }
 
 bool isLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }

@@ -1,9 +1,9 @@
 #include "net/PacketCipher.h"
 
 #include <bit>
-#include <charconv>
 #include <vector>
 
+#include "foundation/NumberText.h"
 #include "net/WireSettings.h"
 
 namespace {
@@ -148,12 +148,9 @@ TCipherState CipherKeyFromList(std::string_view text) {
     std::string_view digits = piece;
     while (!digits.empty() && digits.front() == ' ') digits.remove_prefix(1);
     while (!digits.empty() && digits.back() == ' ') digits.remove_suffix(1);
-    if (digits.size() > 1 && digits.front() == '+' && digits[1] != '-') digits.remove_prefix(1);
-    int32_t value = 0;
-    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size())
-      RaiseNotAnInteger(piece);
-    if (index < key.size()) key[index] = uint8_t(uint32_t(value));
+    const std::optional<int32_t> value = ParseInt32(digits);
+    if (!value) RaiseNotAnInteger(piece);
+    if (index < key.size()) key[index] = uint8_t(uint32_t(*value));
     ++index;
     if (comma == std::string_view::npos) return key;
     text.remove_prefix(comma + 1);

@@ -1,9 +1,9 @@
 #include "net/WireSettings.h"
 
-#include <charconv>
 #include <optional>
 #include <vector>
 
+#include "foundation/NumberText.h"
 #include "platform/TextCodec.h"
 
 namespace {
@@ -20,10 +20,9 @@ std::optional<uint64_t> parseNumber(std::string_view s) {
     s.remove_prefix(2);
     base = 16;
   }
-  uint64_t value = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value, base);
-  if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-  return value;
+  // A sign goes before the prefix, if anywhere: "0x+1" is no number.
+  if (base == 16 && !s.empty() && s.front() == '+') return std::nullopt;
+  return ParseInteger<uint64_t>(s, base);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "protocol/DisposerBase.h"
 
-#include <charconv>
 #include <stdexcept>
 
+#include "foundation/NumberText.h"
 #include "net/GameMessageFormat.h"
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
@@ -16,16 +16,13 @@ constexpr std::string_view kBaseBarriers[] = {"[sh_UI]", "[sh_Consortia_Info]", 
 constexpr size_t kUserFieldsWithGrade = 12;
 constexpr size_t kUserFieldsWithRegion = 14;
 
+// Fields may carry blanks before a number, never after it.
 template <typename T>
 T textToInteger(std::string_view text) {
   std::string_view digits = text;
   while (!digits.empty() && digits.front() == ' ') digits.remove_prefix(1);
-  if (digits.size() > 1 && digits.front() == '+' && digits[1] != '-') digits.remove_prefix(1);
-  T value = 0;
-  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size())
-    RaiseNotAnInteger(text);
-  return value;
+  if (std::optional<T> value = ParseInteger<T>(digits)) return *value;
+  RaiseNotAnInteger(text);
 }
 
 void plainRegionRule(std::string_view code, std::string& folder) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <unordered_set>
 
+#include "foundation/NumberText.h"
 #include "platform/DebugOutput.h"
 #include "platform/TextCodec.h"
 #include "sprites/graphicFactoryInter.h"
@@ -36,12 +37,6 @@ std::string decimal(int64_t v) {
   return std::string(digits, std::to_chars(digits, digits + sizeof digits, v).ptr);
 }
 
-bool parseInt(const std::string& text, int32_t& v) {
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, v);
-  return !text.empty() && ec == std::errc() && ptr == end;
-}
-
 }  // namespace
 
 void RegisterReferableSurface(AbstractSurface* surface) {
@@ -57,12 +52,10 @@ std::string SurfaceReferenceText(const AbstractSurface* surface) {
 }
 
 AbstractSurface* ReferableSurfaceFromText(const std::string& text) {
-  uintptr_t address = 0;
-  const char* end = text.data() + text.size();
-  const auto [ptr, ec] = std::from_chars(text.data(), end, address);
-  if (text.empty() || ec != std::errc() || ptr != end || address == 0) return nullptr;
+  const std::optional<uintptr_t> address = ParseInteger<uintptr_t>(text);
+  if (!address || *address == 0) return nullptr;
   // Looked up, never dereferenced: the text may come from a description file.
-  const auto it = referableSurfaces().find(reinterpret_cast<AbstractSurface*>(address));
+  const auto it = referableSurfaces().find(reinterpret_cast<AbstractSurface*>(*address));
   return it == referableSurfaces().end() ? nullptr : *it;
 }
 
@@ -225,13 +218,13 @@ void VBitmapClip::SetPropValue(const std::string& propName, const std::string& v
     return;
   }
   if (propName == p.rows || propName == p.cols) {
-    int32_t v = 0;
-    if (!parseInt(value, v) || v <= 0) {
+    const std::optional<int32_t> v = ParseInt32(value);
+    if (!v || *v <= 0) {
       DebugOutput("VBitmapClip: not a grid count above 0 for " + propName + ": " + value);
       return;
     }
-    if (propName == p.rows) SetGrid(v, Cols);
-    else SetGrid(Rows, v);
+    if (propName == p.rows) SetGrid(*v, Cols);
+    else SetGrid(Rows, *v);
     return;
   }
   if (propName == p.width || propName == p.height) return;
@@ -244,9 +237,9 @@ bool VBitmapClip::CheckPropValue(const std::string& propName, std::string& value
     return !value.empty() && value != "$0" && ReferableSurfaceFromText(value) != nullptr;
   }
   if (propName == p.rows || propName == p.cols) {
-    int32_t v = 0;
-    if (!parseInt(value, v)) return false;
-    if (v <= 0) {
+    const std::optional<int32_t> v = ParseInt32(value);
+    if (!v) return false;
+    if (*v <= 0) {
       value = "1";
       return false;
     }

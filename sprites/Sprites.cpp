@@ -1,10 +1,10 @@
 #include "sprites/Sprites.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 
+#include "foundation/NumberText.h"
 #include "platform/TextCodec.h"
 #include "sprites/graphicFactoryInter.h"
 
@@ -51,27 +51,8 @@ const SpriteProps& props() {
 
 constexpr int ownPropCount = 7;
 
-bool parseInt(const std::string& text, int& value) {
-  const char* first = text.data();
-  const char* last = first + text.size();
-  if (first != last && *first == '+') ++first;
-  auto [ptr, ec] = std::from_chars(first, last, value);
-  return ec == std::errc() && ptr == last && first != last;
-}
-
-int toInt(const std::string& text) {
-  int value = 0;
-  if (!parseInt(text, value)) {
-    RaiseNotAnInteger(text);
-  }
-  return value;
-}
-
 bool toBool(const std::string& text) {
-  if (GbkEqualsNoCase(text, "True")) return true;
-  if (GbkEqualsNoCase(text, "False")) return false;
-  int value = 0;
-  if (parseInt(text, value)) return value != 0;
+  if (std::optional<bool> value = ParseBool(text)) return *value;
   throw EConvertError(NotABooleanText(text));
 }
 
@@ -687,13 +668,13 @@ std::string AbstractSprite::GetPropValue(const std::string& propName) {
 void AbstractSprite::SetPropValue(const std::string& propName, const std::string& value) {
   const SpriteProps& p = props();
   if (propName == p.x) {
-    SetX(toInt(value));
+    SetX(StrToInt(value));
   } else if (propName == p.y) {
-    SetY(toInt(value));
+    SetY(StrToInt(value));
   } else if (propName == p.width) {
-    SetWidth(toInt(value));
+    SetWidth(StrToInt(value));
   } else if (propName == p.height) {
-    SetHeight(toInt(value));
+    SetHeight(StrToInt(value));
   } else if (propName == p.parent) {
     setParentByText(value);
   } else if (propName == p.visible) {
@@ -728,9 +709,9 @@ bool AbstractSprite::CheckPropValue(const std::string& propName, std::string& va
   const SpriteProps& p = props();
   if (propName == NamePropName()) return !value.empty();
   if (propName == p.width || propName == p.height) {
-    int v = 0;
-    if (!parseInt(value, v)) return false;
-    if (v < 0) value = "0";
+    const std::optional<int32_t> v = ParseInt32(value);
+    if (!v) return false;
+    if (*v < 0) value = "0";
     return true;
   }
   if (propName == p.x || propName == p.y || propName == p.parent || propName == p.visible ||

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "foundation/Errors.h"
+#include "foundation/NumberText.h"
 #include "foundation/VirtualFileSystem.h"
 #include "platform/DebugOutput.h"
 #include "platform/Paths.h"
@@ -136,24 +137,13 @@ bool textIsUtf(std::string_view text) {
 // The boolean texts of the class library: "True" or "False" in any case, or an integer
 // (0 false, anything else true).
 bool toBool(const std::string& list, const std::string& text) {
-  const std::string lower = GbkLowerAscii(text);
-  if (lower == "true") return true;
-  if (lower == "false") return false;
-  int64_t v = 0;
-  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (text.empty() || ec != std::errc() || ptr != text.data() + text.size()) {
-    throw EResourceListError(list + ": " + NotABooleanText(text));
-  }
-  return v != 0;
+  if (std::optional<bool> v = ParseBool(text)) return *v;
+  throw EResourceListError(list + ": " + NotABooleanText(text));
 }
 
 int32_t toInt(const std::string& list, const std::string& text) {
-  int32_t v = 0;
-  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (text.empty() || ec != std::errc() || ptr != text.data() + text.size()) {
-    throw EResourceListError(list + ": " + NotAnIntegerText(text));
-  }
-  return v;
+  if (std::optional<int32_t> v = ParseInt32(text)) return *v;
+  throw EResourceListError(list + ": " + NotAnIntegerText(text));
 }
 
 std::string addressText(const void* p) {

@@ -1,11 +1,11 @@
 #include "widgets/ControlSprite.h"
 
 #include <algorithm>
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <utility>
 
+#include "foundation/NumberText.h"
 #include "graphics/Y_DrawZoom.h"
 #include "sprites/EditingPropertyInterface.h"
 #include "sprites/graphicFactoryInter.h"
@@ -138,12 +138,7 @@ void VLabelSprite::SetPropValue(const std::string& propName, const std::string& 
     AbstractSprite::SetPropValue(propName, value);
     return;
   }
-  int32_t size = 0;
-  const char* first = value.data();
-  const char* last = first + value.size();
-  auto [ptr, ec] = std::from_chars(first, last, size);
-  if (ec != std::errc() || ptr != last) return;
-  SetFontSize(size);
+  if (std::optional<int32_t> size = ParseInt32(value)) SetFontSize(*size);
 }
 
 // ---- VBlareLabelSprite -----------------------------------------------------------------

@@ -200,6 +200,18 @@ TEST(AbstractSurface, MalformedPropertyTextChangesNothing) {
   EXPECT_TRUE(surface.GetTransparent());
 }
 
+TEST(AbstractSurface, SizesReadByTheSharedNumberRule) {
+  MemorySurface surface;
+  surface.resize(3, 2);
+  // A leading "+" reads as it does for a sprite's size; blanks do not.
+  surface.SetPropValue(Gbk("宽度"), "+5");
+  EXPECT_EQ(surface.width, 5);
+  surface.SetPropValue(Gbk("高度"), " 4");
+  EXPECT_EQ(surface.height, 2);
+  surface.SetPropValue(Gbk("是否透明"), "+1");
+  EXPECT_TRUE(surface.GetTransparent());
+}
+
 TEST(AbstractSurface, ChecksAcceptFlagAndFileButLeaveSizesToTheNameRule) {
   MemorySurface surface;
   struct Case {
