@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "foundation/ReaderPackage.h"
-#include "tests/support/PackageWriter.h"
+#include "tools/writers/PackageWriter.h"
 #include "tests/support/TempFolder.h"
 
 namespace {

@@ -10,8 +10,8 @@
 
 #include "graphics/Y_RLE.h"
 #include "graphics/fheReader.h"
-#include "tests/support/FhEncoder.h"
-#include "tests/support/FheEncoder.h"
+#include "tools/writers/FhEncoder.h"
+#include "tools/writers/FheEncoder.h"
 #include "tests/support/PictureSamples.h"
 
 namespace {

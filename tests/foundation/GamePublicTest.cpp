@@ -5,7 +5,7 @@
 #include "foundation/LoaderCfg.h"
 #include "foundation/LocalCfg.h"
 #include "platform/Paths.h"
-#include "tests/support/CursorFileWriter.h"
+#include "tools/writers/CursorFileWriter.h"
 #include "tests/support/FileFixtures.h"
 #include "tests/support/TempFolder.h"
 

@@ -7,7 +7,7 @@
 
 #include "platform/DebugOutput.h"
 #include "platform/Paths.h"
-#include "tests/support/PackageWriter.h"
+#include "tools/writers/PackageWriter.h"
 #include "tests/support/TempFolder.h"
 
 namespace {

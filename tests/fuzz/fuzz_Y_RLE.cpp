@@ -8,7 +8,7 @@
 #include "graphics/Y_RLE.h"
 #include "graphics/Y_RLE_Blend.h"
 #include "tests/fuzz/FuzzSeeds.h"
-#include "tests/support/FhEncoder.h"
+#include "tools/writers/FhEncoder.h"
 #include "tests/support/PictureSamples.h"
 
 std::vector<std::string> FuzzSeeds() {

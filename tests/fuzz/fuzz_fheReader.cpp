@@ -7,7 +7,7 @@
 
 #include "graphics/fheReader.h"
 #include "tests/fuzz/FuzzSeeds.h"
-#include "tests/support/FheEncoder.h"
+#include "tools/writers/FheEncoder.h"
 #include "tests/support/PictureSamples.h"
 
 std::vector<std::string> FuzzSeeds() {

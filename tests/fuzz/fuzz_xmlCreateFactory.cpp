@@ -20,7 +20,7 @@
 #include "sprites/xmlCreateFactory.h"
 #include "sprites/y_Impl.h"
 #include "tests/fuzz/FuzzSeeds.h"
-#include "tests/support/FheEncoder.h"
+#include "tools/writers/FheEncoder.h"
 
 std::vector<std::string> FuzzSeeds() {
   return {

@@ -7,9 +7,9 @@
 #include "foundation/VirtualFileSystem.h"
 #include "graphics/Y_BmpOfPkg.h"
 #include "graphics/Y_ColorToRGB32.h"
-#include "tests/support/BmpWriter.h"
+#include "tools/writers/BmpWriter.h"
 #include "tests/support/MemoryStream.h"
-#include "tests/support/PackageWriter.h"
+#include "tools/writers/PackageWriter.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestSurface.h"
 

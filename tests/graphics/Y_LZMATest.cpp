@@ -5,7 +5,7 @@
 #include <random>
 
 #include "graphics/Y_RLE_Zip.h"
-#include "tests/support/LzmaPacker.h"
+#include "tools/writers/LzmaPacker.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "graphics/Y_RLE_Blend.h"
 #include "platform/TextCodec.h"
-#include "tests/support/FhEncoder.h"
+#include "tools/writers/FhEncoder.h"
 #include "tests/support/PictureSamples.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/VirtualFileSystem.h"
-#include "tests/support/PackageWriter.h"
+#include "tools/writers/PackageWriter.h"
 #include "tests/support/TempFolder.h"
 
 namespace {

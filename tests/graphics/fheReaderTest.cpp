@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "tests/support/FheEncoder.h"
+#include "tools/writers/FheEncoder.h"
 #include "tests/support/PictureSamples.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "foundation/VirtualFileSystem.h"
 #include "model/SoundCfg.h"
 #include "platform/Paths.h"
-#include "tests/support/PackageWriter.h"
+#include "tools/writers/PackageWriter.h"
 #include "tests/support/SoundFixtures.h"
 #include "tests/support/TempFolder.h"
 

@@ -3,7 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "tests/support/CursorFileWriter.h"
+#include "tools/writers/CursorFileWriter.h"
 #include "tests/support/TempFolder.h"
 
 namespace {

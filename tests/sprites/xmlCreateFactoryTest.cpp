@@ -8,10 +8,10 @@
 #include "sprites/GameBase.h"
 #include "sprites/Sprites.h"
 #include "tests/sprites/ResourceTestKit.h"
-#include "tests/support/FheEncoder.h"
+#include "tools/writers/FheEncoder.h"
 #include "tests/support/NullScreen.h"
 #include "tests/support/FileFixtures.h"
-#include "tests/support/PackageWriter.h"
+#include "tools/writers/PackageWriter.h"
 
 namespace {
 

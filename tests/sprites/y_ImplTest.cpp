@@ -4,7 +4,7 @@
 
 #include "platform/Paths.h"
 #include "sprites/Sprites.h"
-#include "tests/support/FhEncoder.h"
+#include "tools/writers/FhEncoder.h"
 #include "tests/support/PictureWriters.h"
 #include "tests/support/TempFolder.h"
 

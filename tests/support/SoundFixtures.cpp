@@ -3,15 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "tools/writers/WavWriter.h"
+
 namespace {
 
-void put32(std::string& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
-}
-void put16(std::string& out, uint16_t v) {
-  out.push_back(static_cast<char>(v));
-  out.push_back(static_cast<char>(v >> 8));
-}
 void put32be(std::string& out, uint32_t v) {
   for (int i = 3; i >= 0; --i) out.push_back(static_cast<char>(v >> (8 * i)));
 }
@@ -51,20 +46,9 @@ class RecordingSoundBackend final : public ISoundBackend {
 }  // namespace
 
 std::string BuildWav(uint32_t sampleRate, uint32_t frames) {
-  std::string out = "RIFF";
-  put32(out, 36 + frames * 2);
-  out += "WAVEfmt ";
-  put32(out, 16);
-  put16(out, 1);  // PCM
-  put16(out, 1);  // mono
-  put32(out, sampleRate);
-  put32(out, sampleRate * 2);
-  put16(out, 2);
-  put16(out, 16);
-  out += "data";
-  put32(out, frames * 2);
-  for (uint32_t i = 0; i < frames; ++i) put16(out, static_cast<uint16_t>((i % 64) * 256));
-  return out;
+  std::vector<int16_t> samples(frames);
+  for (uint32_t i = 0; i < frames; ++i) samples[i] = static_cast<int16_t>((i % 64) * 256);
+  return BuildWavFile(sampleRate, samples);
 }
 
 std::string BuildMidi() {

@@ -1,10 +1,10 @@
-#include "tests/support/FhEncoder.h"
+#include "tools/writers/FhEncoder.h"
 
 #include <algorithm>
 #include <cstring>
 #include <map>
 
-#include "tests/support/LzmaPacker.h"
+#include "tools/writers/LzmaPacker.h"
 
 namespace {
 

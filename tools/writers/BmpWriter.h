@@ -1,5 +1,5 @@
 #pragma once
-// Builds Windows bitmap files for tests: the 14-byte file header, a 40-byte information
+// Builds Windows bitmap files for the resource kit and tests: the 14-byte file header, a 40-byte information
 // header (or another declared size, padded with zeros), three bit-field masks when
 // compression is 3, the palette (B, G, R, 0 each), then the rows as given, each padded to a
 // multiple of 4 bytes. Every field can be set to a lie.

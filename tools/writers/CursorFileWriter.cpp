@@ -1,4 +1,4 @@
-#include "tests/support/CursorFileWriter.h"
+#include "tools/writers/CursorFileWriter.h"
 
 #include <png.h>
 

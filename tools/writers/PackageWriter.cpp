@@ -1,4 +1,4 @@
-#include "tests/support/PackageWriter.h"
+#include "tools/writers/PackageWriter.h"
 
 #include "platform/TextCodec.h"
 

@@ -1,4 +1,4 @@
-#include "tests/support/BmpWriter.h"
+#include "tools/writers/BmpWriter.h"
 
 namespace {
 

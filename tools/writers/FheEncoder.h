@@ -1,5 +1,5 @@
 #pragma once
-// Block-coded pictures (".fhe") for tests, written from the format: a 32-byte header, an
+// Block-coded pictures (".fhe") for the resource kit and tests, written from the format: a 32-byte header, an
 // alpha section (raw or run-length coded) and a colour section of 8 x 8 blocks, each
 // optionally packed with LZ4. EncodeFhe chooses block kinds the plain way (one colour,
 // a copy of an earlier block, a palette or a window into it, direct colours); the pieces

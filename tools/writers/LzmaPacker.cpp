@@ -1,4 +1,4 @@
-#include "tests/support/LzmaPacker.h"
+#include "tools/writers/LzmaPacker.h"
 
 #include <lzma.h>
 

@@ -1,5 +1,5 @@
 #pragma once
-// Builds picture packages for tests: a 17-byte head (5 signature bytes, total size, entry
+// Builds picture packages for the resource kit and tests: a 17-byte head (5 signature bytes, total size, entry
 // count, directory end), the zero-ended names, padding to a multiple of 4, the offset table,
 // the size table, then the bodies in order. Tests break a package by patching the image.
 

@@ -1,5 +1,5 @@
 #pragma once
-// Tile pictures (".fh") for tests. BuildFhFile lays out a file field by field as given, so
+// Tile pictures (".fh") for the resource kit and tests. BuildFhFile lays out a file field by field as given, so
 // tests can state broken files; EncodeFh cuts a picture into 8 x 8 tiles (one colour,
 // up to 16 colours at 4 bits, or true colour) and builds the file from them.
 

@@ -1,5 +1,5 @@
 #pragma once
-// Writes Windows ".cur" cursor files for tests: the icon directory and, per picture, a DIB
+// Writes Windows ".cur" cursor files for the resource kit and tests: the icon directory and, per picture, a DIB
 // (header, palette, colour rows and AND mask, both bottom-up) or a PNG.
 
 #include <cstdint>

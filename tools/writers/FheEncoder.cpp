@@ -1,4 +1,4 @@
-#include "tests/support/FheEncoder.h"
+#include "tools/writers/FheEncoder.h"
 
 #include <lz4.h>
 

@@ -1,5 +1,5 @@
 #pragma once
-// LZMA blocks for tests: properties byte, 32-bit dictionary size, raw stream.
+// LZMA blocks for the resource kit and tests: properties byte, 32-bit dictionary size, raw stream.
 
 #include <cstdint>
 #include <string>
