@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <thread>
+
+#include "foundation/ReaderPackage.h"
+#include "foundation/VirtualFileSystem.h"
+#include "graphics/ScreenScale.h"
+#include "graphics/Y_PixelsBuf.h"
+#include "model/SoundCfgBase.h"
+#include "model/SoundManagerBase.h"
+#include "platform/CursorFile.h"
+#include "platform/Paths.h"
+#include "platform/TextCodec.h"
+#include "sprites/BitmapClip.h"
+#include "sprites/SurfaceList.h"
+#include "sprites/graphicFactoryInter.h"
+#include "sprites/xmlCreateFactory.h"
+#include "tests/support/TempFolder.h"
+#include "tools/kit/KitWriter.h"
+
+namespace {
+
+std::string readAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Every file below folder, by its path relative to it.
+std::map<std::string, std::string> filesOf(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    if (entry.is_regular_file()) files[entry.path().lexically_relative(folder).string()] = readAll(entry.path());
+  return files;
+}
+
+// The kit written into a fresh folder that is the program folder, its package mounted.
+class KitFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = ProgramFolder();
+    SetProgramFolder(folder.Path());
+    SetScreenScale(1.0L);
+    written = WriteKit(folder.Path());
+    InitializeVFS({folder.Path() / kKitPackageName});
+  }
+  void TearDown() override {
+    FinalizeVFS();
+    SetProgramFolder(saved_);
+  }
+
+  TTempFolder folder;
+  std::vector<std::string> written;
+
+ private:
+  std::filesystem::path saved_;
+};
+
+TEST_F(KitFolderTest, EveryListParsesAndEveryNameOfTheManifestResolvesToItsPicture) {
+  const TKitManifest& manifest = KitManifest();
+  size_t checked = 0;
+  for (const TKitListEntry& list : manifest.Lists) {
+    SCOPED_TRACE(list.File);
+    VSurfaceList surfaces(GraphicFactory(), true);
+    VBitmapClipList clips(GraphicFactory());
+    ASSERT_NO_THROW(VXmlFactory::CreateLists(surfaces, clips)->LoadFromFile(list.File));
+    for (const TKitPictureEntry& entry : manifest.Pictures) {
+      if (entry.List != list.File) continue;
+      SCOPED_TRACE(GbkToUtf8(entry.Name));
+      // The picture the client loads is, pixel for pixel, the one the kit drew.
+      AbstractSurface* surface = surfaces.GetSurface(entry.Name, entry.Rows, entry.Cols, true);
+      ASSERT_NE(surface, nullptr);
+      TKitPicture drawn = DrawKitPicture(entry);
+      TPixelsBuf loaded;
+      surface->GetCanvas().GetPixelsBuf(loaded);
+      ASSERT_EQ(loaded.Width, drawn.Width);
+      ASSERT_EQ(loaded.Height, drawn.Height);
+      size_t differing = 0;
+      for (int32_t y = 0; y < drawn.Height; ++y)
+        for (int32_t x = 0; x < drawn.Width; ++x)
+          differing += PixelsBufGetPixel(loaded, x, y) != drawn.Pixels[static_cast<size_t>(y) * drawn.Width + x];
+      EXPECT_EQ(differing, 0u);
+      if (entry.Clip) {
+        VBitmapClip* clip = clips.GetClip(entry.Name);
+        EXPECT_EQ(clip->GetCellWidth(), entry.CellWidth);
+        EXPECT_EQ(clip->GetCellHeight(), entry.CellHeight);
+        EXPECT_EQ(clip->CellCount(), entry.Cols * entry.Rows);
+      } else {
+        EXPECT_EQ(clips.TryGet(entry.Name), nullptr);
+      }
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, manifest.Pictures.size());  // no picture names a list the manifest lacks
+}
+
+TEST_F(KitFolderTest, TheLoadersNamesAreInTheManifest) {
+  // Names the lower layers load by themselves; a missing one would leave a screen blank.
+  std::set<std::string> pictures, lists, sounds, files;
+  for (const auto& p : KitManifest().Pictures) pictures.insert(p.List + "|" + GbkToUtf8(p.Name));
+  for (const auto& l : KitManifest().Lists) lists.insert(l.File);
+  for (const auto& s : KitManifest().Sounds) sounds.insert(s.Folder + s.FileName);
+  for (const auto& f : KitManifest().Files) files.insert(f.Name);
+  for (const char* name : {"MessageBox.xml|MessageBG", "MessageBox.xml|EditBG", "MessageBox.xml|BtnOk",
+                           "MessageBox.xml|BtnCancel", "MessageBox.xml|BtnInvite", "Server.xml|ServerBackGround",
+                           "Server.xml|GameServerBack7", "Server.xml|MouseEnterAction3", "PaiRoom.xml|Cards"})
+    EXPECT_TRUE(pictures.count(name)) << name;
+  for (const char* name : {"Server.xml", "Hall.xml", "PaiRoom.xml", "MessageBox.xml", "ZelvarLeague.xml",
+                           "Balance.xml", "pic\\SystemTool\\SystemTool.xml", "pic\\Player\\Player.xml"})
+    EXPECT_TRUE(lists.count(name)) << name;
+  for (const char* name : {"Victory", "Clock", "DaTing1", "Man\\BuJiao", "Woman\\120", "Man\\3Ji"})
+    EXPECT_TRUE(sounds.count(name)) << name;
+  for (const char* name : {"pic\\hand.cur", "Cursor.PNG", "SoundCfg.vol"}) EXPECT_TRUE(files.count(name)) << name;
+  for (const auto& f : KitManifest().Files)
+    EXPECT_TRUE(std::count(written.begin(), written.end(), f.Name)) << f.Name;
+}
+
+TEST_F(KitFolderTest, ThePackageDirectoryPassesThePackageReader) {
+  const std::vector<TPackageEntry> entries = KitPackageEntries(KitManifest());
+  TDynamicPkgReader* reader = MountedPkgReader();
+  ASSERT_NE(reader, nullptr);
+  std::set<std::string> names;
+  for (const TPackageEntry& entry : entries) {
+    EXPECT_TRUE(names.insert(GbkLowerAscii(entry.Name)).second) << entry.Name;  // no two entries alike
+    ASSERT_TRUE(VFSFileExists(entry.Name)) << entry.Name;
+    TVirtualFile file;
+    ASSERT_TRUE(file.Open(entry.Name));
+    std::string body(entry.Body.size() + 1, '\0');
+    EXPECT_EQ(file.Read(body.data(), static_cast<int64_t>(body.size())), static_cast<int64_t>(entry.Body.size()));
+    body.resize(entry.Body.size());
+    EXPECT_EQ(body, entry.Body) << entry.Name;
+  }
+}
+
+TEST_F(KitFolderTest, CursorsDecodeThroughTheClientsReaders) {
+  std::string error;
+  auto hand = LoadCursorFile(ClientPath("pic\\hand.cur"), error);
+  ASSERT_NE(hand, nullptr) << error;
+  EXPECT_EQ(hand->Image().Width, 32);
+  EXPECT_EQ(hand->Image().HotX, 6);
+  EXPECT_EQ(hand->Image().HotY, 1);
+  EXPECT_EQ(hand->Image().Pixels[1 * 32 + 6] >> 24, 0xFFu);  // the hot spot is on the finger
+
+  TBmpSurface arrow;
+  arrow.LoadFromFile(ClientPath("Cursor.PNG").string(), true);
+  EXPECT_EQ(arrow.GetWidth(), 32);
+  EXPECT_EQ(arrow.GetPixel(1, 2) >> 24, 0xFFu);  // the soft cursor's hot spot is on the tip
+  EXPECT_EQ(arrow.GetPixel(30, 2) >> 24, 0u);
+}
+
+TEST_F(KitFolderTest, EverySoundTheSettingsNameIsFoundAsAWav) {
+  const TSoundConfig config = ReadSoundConfig();
+  ASSERT_NE(config.Settings, nullptr);
+  EXPECT_EQ(config.SoundFolder, kKitSoundFolder);
+  EXPECT_EQ(config.ManFolder, kKitManFolder);
+  EXPECT_EQ(config.WomanFolder, kKitWomanFolder);
+  TSoundManagerBase manager;
+  for (const TKitSoundEntry& sound : KitManifest().Sounds) {
+    SCOPED_TRACE(sound.Folder + sound.FileName);
+    if (!sound.Key.empty()) {
+      EXPECT_EQ(config.SoundFileOf(sound.Key), sound.FileName);
+    }
+    const std::string folder = manager.RegionFolder(config.SoundFolder, "") + sound.Folder;
+    std::string path;
+    ASSERT_TRUE(manager.FindSoundFile(folder + sound.FileName, path));
+    EXPECT_EQ(path, folder + sound.FileName + ".wav");
+    TVirtualFile file;
+    ASSERT_TRUE(file.Open(path));
+    char head[12] = {};
+    ASSERT_EQ(file.Read(head, 12), 12);
+    EXPECT_EQ(std::string(head, 4), "RIFF");
+    EXPECT_EQ(std::string(head + 8, 4), "WAVE");
+  }
+}
+
+TEST(Kit, SameBytesOnEveryRunAndNoTemporaryLeft) {
+  TTempFolder a, b;
+  WriteKit(a.Path());
+  WriteKit(b.Path());
+  const auto first = filesOf(a.Path());
+  EXPECT_EQ(first, filesOf(b.Path()));
+  for (const auto& [name, bytes] : first) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+}
+
+TEST(Kit, TwoWritersAtOnceLeaveWholeFiles) {
+  TTempFolder once, twice;
+  WriteKit(once.Path());
+  std::thread other([&] { WriteKit(twice.Path()); });
+  WriteKit(twice.Path());
+  other.join();
+  EXPECT_EQ(filesOf(once.Path()), filesOf(twice.Path()));
+}
+
+TEST(Kit, FileNamesStayApartWhenNamesDifferOnlyInCase) {
+  TKitManifest manifest;
+  manifest.Lists = {{"pic\\a.xml", "a", "test"}, {"pic\\b.xml", "b", "test"}, {"c.xml", "c", "test"}};
+  auto entry = [](std::string list, std::string name, bool clip) {
+    TKitPictureEntry e;
+    e.List = std::move(list);
+    e.Name = std::move(name);
+    e.Clip = clip;
+    return e;
+  };
+  manifest.Pictures = {entry("pic\\a.xml", "FlashDiamond", true), entry("pic\\a.xml", "flashdiamond", true),
+                       entry("pic\\b.xml", "FLASHDIAMOND", false), entry("c.xml", "FlashDiamond", false),
+                       entry("c.xml", "a\\b/../c", false)};
+  EXPECT_EQ(KitPictureFileNames(manifest), (std::vector<std::string>{"FlashDiamond.png", "flashdiamond~2.png",
+                                                                    "FLASHDIAMOND~3.png", "FlashDiamond.png",
+                                                                    "a_b____c.png"}));
+  const std::string list = KitListText(manifest, manifest.Lists[0], KitPictureFileNames(manifest));
+  EXPECT_NE(list.find("<clip name=\"flashdiamond\" rows=\"1\" cols=\"1\" surface=\"flashdiamond\"/>"),
+            std::string::npos);
+  EXPECT_NE(list.find("filename=\"flashdiamond~2.png\""), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+#include "tools/kit/KitManifest.h"
+
+#include <string_view>
+
+#include "platform/TextCodec.h"
+
+namespace {
+
+// Adds the entries of one list, all asked for by one loader unless an entry says otherwise.
+class ListBuilder {
+ public:
+  ListBuilder(TKitManifest& manifest, std::string_view file, std::string_view root, std::string_view loader)
+      : manifest_(manifest), file_(file), loader_(loader) {
+    manifest_.Lists.push_back({file_, std::string(root), loader_});
+  }
+
+  ListBuilder& Loader(std::string_view loader) {
+    loader_ = loader;
+    return *this;
+  }
+
+  // A picture of its own size; UTF-8 name and caption.
+  ListBuilder& Picture(std::string_view name, TKitArt art, int32_t width, int32_t height, TARGBColor32 colour,
+                       std::string_view caption = {}) {
+    manifest_.Pictures.push_back(
+        {file_, Gbk(name), false, art, width, height, 1, 1, colour, Gbk(caption), loader_});
+    return *this;
+  }
+
+  // A clip of cols x rows cells over a picture of the same name.
+  ListBuilder& Clip(std::string_view name, TKitArt art, int32_t cellWidth, int32_t cellHeight, int32_t cols,
+                    int32_t rows, TARGBColor32 colour, std::string_view caption = {}) {
+    manifest_.Pictures.push_back(
+        {file_, Gbk(name), true, art, cellWidth, cellHeight, cols, rows, colour, Gbk(caption), loader_});
+    return *this;
+  }
+
+  // A button clip: the four state cells in a row, normal first.
+  ListBuilder& Button(std::string_view name, int32_t cellWidth, int32_t cellHeight, TARGBColor32 colour,
+                      std::string_view caption) {
+    return Clip(name, TKitArt::Button, cellWidth, cellHeight, 4, 1, colour, caption);
+  }
+
+  // A digit clip: "0".."9", "+", "-" in a row.
+  ListBuilder& Digits(std::string_view name, int32_t cellWidth, int32_t cellHeight, TARGBColor32 colour) {
+    return Clip(name, TKitArt::Digits, cellWidth, cellHeight, 12, 1, colour);
+  }
+
+ private:
+  TKitManifest& manifest_;
+  std::string file_;
+  std::string loader_;
+};
+
+std::string decimal(int value) { return std::to_string(value); }
+
+void serverList(TKitManifest& m) {
+  ListBuilder list(m, "Server.xml", "Server", "TServerProcess.Build");
+  list.Picture("ServerBackGround", TKitArt::Backdrop, 1024, 768, 0xFF1E3C6E, "Korvath")
+      .Picture("WebBackground", TKitArt::Panel, 546, 158, 0xFF284878)
+      .Clip("FlashDiamond", TKitArt::Strip, 32, 32, 8, 1, 0xFFFFFFFF)
+      .Clip("sparkle_large", TKitArt::Strip, 48, 48, 8, 1, 0xFFFFF0C0)
+      .Button("Prior", 76, 30, 0xFF3A6EA5, "上一页")
+      .Button("Next", 76, 30, 0xFF3A6EA5, "下一页");
+  // The flash buttons of the left column: one strip per state (1 normal, 2 hovered, 3 pressed).
+  const std::pair<std::string_view, std::string_view> families[] = {
+      {"ZelvarLeague", "联赛"}, {"PropCity", "道具商场"}, {"Consortia", "公会"}, {"BeautyParlor", "形象设计"}};
+  const TARGBColor32 stateColours[] = {0xFF2E7D32, 0xFF43A047, 0xFF1B5E20};
+  for (const auto& [family, caption] : families)
+    for (int s = 1; s <= 3; ++s)
+      list.Clip(std::string(family) + decimal(s), TKitArt::Strip, 230, 80, 6, 1, stateColours[s - 1], caption);
+
+  list.Loader("VServerListCellSprite.Create")
+      .Clip("ServerTitleBcAction", TKitArt::Strip, 144, 64, 6, 1, 0xFFFDC378)
+      .Picture("GameServerLink", TKitArt::Bar, 64, 12, 0xFF8A6A2A);
+  for (int n = 0; n <= 7; ++n) {
+    list.Button("GameServerBack" + decimal(n), n == 7 ? 190 : 110, n == 7 ? 220 : 90, 0xFF5A4A8A, "")
+        .Picture("GameServerBackShade" + decimal(n), TKitArt::Shade, n == 7 ? 190 : 110, 24, 0);
+  }
+  for (int k = 0; k <= 2; ++k) list.Digits("BetNumber" + decimal(k), 16, 28, 0xFFFFE070);
+  list.Clip("DefaultAction", TKitArt::Strip, 190, 220, 6, 1, 0xFF8080FF);
+  for (int n = 3; n <= 7; ++n)
+    list.Clip("MouseEnterAction" + decimal(n), TKitArt::Strip, n == 7 ? 190 : 110, n == 7 ? 220 : 90, 6, 1,
+              0xFFFFFFA0);
+
+  list.Loader("VServerTitleSprite.Create")
+      .Picture("PeopleCountBc", TKitArt::Panel, 80, 10, 0xFF303030)
+      .Picture("PeopleCount", TKitArt::Bar, 78, 8, 0xFF40C040);
+  list.Loader("VMinBetMultipleSprite.Create")
+      .Picture("MinMoneyBc", TKitArt::Panel, 150, 24, 0xFF6A3A1A)
+      .Picture("MinMoneyTitle", TKitArt::Panel, 66, 14, 0xFF6A3A1A, "最低倍数")
+      .Digits("MinBetNumber", 8, 13, 0xFFFFFFFF);
+  list.Loader("VStoreHintSprite.Create")
+      .Picture("StoreHintBG", TKitArt::Panel, 230, 116, 0xFF7A5A20)
+      .Button("BtnIKnow", 72, 28, 0xFFB07A20, "知道了");
+
+  // The lists the scene adds after its own; the panels that use them add their names.
+  ListBuilder(m, "pic\\SystemTool\\SystemTool.xml", "SystemTool", "VSystemTool");
+  ListBuilder(m, "pic\\Player\\Player.xml", "Player", "VHallPlayerInfoSprite");
+  ListBuilder(m, "pic\\Associator\\Associator.xml", "Associator", "TServerProcess, hall and table");
+}
+
+void messageBoxes(TKitManifest& m) {
+  ListBuilder(m, "MessageBox.xml", "MessageBox", "VMessageBox")
+      .Picture("MessageBG", TKitArt::Panel, 313, 144, 0xFF284A7A)
+      .Picture("EditBG", TKitArt::Panel, 250, 24, 0xFF101828)
+      .Button("BtnOk", 100, 30, 0xFF2E7D32, "确定")
+      .Button("BtnCancel", 100, 30, 0xFF8A2E2E, "取消")
+      .Button("BtnInvite", 100, 30, 0xFF2E5A8A, "邀请");
+}
+
+void hall(TKitManifest& m) {
+  ListBuilder(m, "Hall.xml", "Hall", "hall screen controller");
+  ListBuilder(m, "pic\\Chat\\Chat.xml", "Chat", "chat tool");
+  ListBuilder(m, "pic\\DaTing2\\Queue\\Queue.xml", "Queue", "queue panel");
+  ListBuilder(m, "pic\\Replay\\HallReplay.xml", "HallReplay", "replay list");
+  ListBuilder(m, "ZelvarLeague.xml", "ZelvarLeague", "league sprite");
+  ListBuilder(m, "pic\\ad\\Advertisment.xml", "Advertisment", "desk advertisement");
+}
+
+void table(TKitManifest& m) {
+  ListBuilder(m, "PaiRoom.xml", "PaiRoom", "table controller")
+      .Loader("VCardSprite")
+      .Clip("Cards", TKitArt::Cards, 92, 125, 11, 5, 0xFFFFFFFF)
+      .Clip("CardShadow", TKitArt::Shade, 16, 16, 3, 3, 0)
+      .Picture("DealCard", TKitArt::CardBack, 92, 125, 0);
+  ListBuilder(m, "Pic\\PaiRoom\\AssistantTool\\AssistantTool.xml", "AssistantTool", "assistant tool");
+  ListBuilder(m, "pic\\TimeBank\\TimeBank.xml", "TimeBank", "time bank");
+  ListBuilder(m, "pic\\Replay\\PaiRoomReplay.xml", "PaiRoomReplay", "replay playback bar");
+  ListBuilder(m, "pic\\PaiRoom\\JiaoFenKuang\\JiaoFenKuang.xml", "JiaoFenKuang", "bid panel");
+  ListBuilder(m, "pic\\PaiRoom\\JiaoZhuKuang\\JiaoZhuKuang.xml", "JiaoZhuKuang", "trump panel");
+  ListBuilder(m, "pic\\PaiRoom\\Popup\\Popup.xml", "Popup", "seat pop-ups");
+  ListBuilder(m, "pic\\PaiRoom\\JiaoFenMianBan\\JiaoFenMianBan.xml", "JiaoFenMianBan", "bid information panel");
+  ListBuilder(m, "pic\\PaiRoom\\DeFenMianBan\\DeFenMianBan.xml", "DeFenMianBan", "points-won panel");
+  ListBuilder(m, "pic\\Pet\\Pet.xml", "Pet", "pet panels");
+  ListBuilder(m, "Balance.xml", "Balance", "VBalanceSprite");
+}
+
+void sounds(TKitManifest& m) {
+  // Configured sounds, each under its own key in the sound folder.
+  const char* const effects[] = {
+      "Victory", "GameStart", "SomeOneStart", "Experience", "Advance", "Lose", "SeizePai", "JinBiFly",
+      "FirstPlaceChange", "GainPoint", "Goal", "MatchShow", "PlaceDown", "PlaceUp", "Sign", "Task", "HuaSeAppear",
+      "HuaSeFlare", "HuaSeFly", "JiaoFenKuang", "JiaoFenNumFlare", "AddScore", "ScoreErJi", "ScoreSanJi",
+      "ScoreYiJi", "MatchStart", "MatchEnd", "MatchRankUp", "MatchRankDown", "Clock", "Money", "Light",
+      // Region sounds fall back to these when a region folder lacks them.
+      "JiaoFen", "XuanHuaSe", "ShuaiPaiCuoWu", "MaiDiPai"};
+  for (const char* key : effects) m.Sounds.push_back({key, "", key, "TSoundManager", 150});
+  for (const char* key : {"DaTing1", "DaTing2", "waiting"}) m.Sounds.push_back({key, "", key, "TSoundManager loop", 600});
+
+  // Voices: configured ones, then the bid and level voices named by their number.
+  const char* const voices[] = {"DuanXian", "TaoPao", "FangPian", "HeiTao", "HongTao", "MeiHua", "TouXiang",
+                                "XiaoGuang", "GuoZhuang", "DaGuang", "Butt", "DiaoZhu", "SeriateButt",
+                                "ShuaiCard", "ChongGuan", "BuJiao"};
+  for (const char* folder : {kKitManFolder, kKitWomanFolder}) {
+    for (const char* key : voices) m.Sounds.push_back({key, folder, key, "TSoundManager.PlayVoice", 100});
+    for (int points = 5; points <= 200; points += 5)
+      m.Sounds.push_back({"", folder, decimal(points), "TSoundManager.PlayBidVoice", 80});
+    for (int level = 1; level <= 6; ++level)
+      m.Sounds.push_back({"", folder, decimal(level) + "Ji", "TSoundManager.PlayLevelVoice", 80});
+  }
+}
+
+TKitManifest build() {
+  TKitManifest m;
+  serverList(m);
+  messageBoxes(m);
+  hall(m);
+  table(m);
+  sounds(m);
+  m.Files = {{"pic\\hand.cur", "LoadHandCursor"},
+             {"Cursor.PNG", "VYPaintBox soft cursor"},
+             {"SoundCfg.vol", "ReadSoundConfig"},
+             {"RegionCfg.vol", "ReadSoundConfig"}};
+  return m;
+}
+
+}  // namespace
+
+const TKitManifest& KitManifest() {
+  static const TKitManifest manifest = build();
+  return manifest;
+}

@@ -1,0 +1,69 @@
+#pragma once
+// The one list of everything the client loads by name from its program folder: every
+// resource list with the pictures and clips in it, the cursors, the sound configuration and
+// every sound it names, each with the code that asks for it. The kit writes exactly these,
+// and the kit's tests look every name up through the client's own loaders, so a name the
+// client asks for and the kit lacks fails a test rather than a screen.
+//
+// A screen that loads a new name adds it here, in the list its loader reads.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "graphics/Y_Types.h"
+
+enum class TKitArt { Backdrop, Panel, Button, Digits, Strip, Cards, CardBack, Bar, Shade, Icon };
+
+// A picture of a resource list, and with Clip a clip of the same name cut into Cols x Rows
+// cells of CellWidth x CellHeight (a picture alone is one cell).
+struct TKitPictureEntry {
+  std::string List;    // the list's client name ("Server.xml", "pic\\SystemTool\\SystemTool.xml")
+  std::string Name;    // GBK, byte for byte as the loader asks for it
+  bool Clip = false;
+  TKitArt Art = TKitArt::Panel;
+  int32_t CellWidth = 0, CellHeight = 0;
+  int32_t Cols = 1, Rows = 1;
+  TARGBColor32 Colour = 0xFF3060A0;
+  std::string Caption;  // GBK
+  std::string Loader;   // the code that asks for it
+};
+
+// A resource list: its client name, the root element it is written with, who loads it.
+struct TKitListEntry {
+  std::string File;
+  std::string Root;
+  std::string Loader;
+};
+
+// A sound file: Key is its key in "SoundCfg.vol" (empty for files looked up by their own
+// name, as the bid and level voices are); Folder is the voice folder under the sound folder
+// ("", "Man\\" or "Woman\\"); FileName without extension.
+struct TKitSoundEntry {
+  std::string Key;
+  std::string Folder;
+  std::string FileName;
+  std::string Loader;
+  uint32_t Millis = 150;  // length of the synthesised tone
+};
+
+// Another file of the program folder, written by the kit itself (cursors, sound settings).
+struct TKitFileEntry {
+  std::string Name;  // client name
+  std::string Loader;
+};
+
+struct TKitManifest {
+  std::vector<TKitListEntry> Lists;
+  std::vector<TKitPictureEntry> Pictures;
+  std::vector<TKitSoundEntry> Sounds;
+  std::vector<TKitFileEntry> Files;
+};
+
+// Built once, in the order the kit writes it.
+const TKitManifest& KitManifest();
+
+// The sound settings the kit writes: folders ending in "\" as the files do.
+inline constexpr const char* kKitSoundFolder = "Sound\\";
+inline constexpr const char* kKitManFolder = "Man\\";
+inline constexpr const char* kKitWomanFolder = "Woman\\";

@@ -1,0 +1,232 @@
+#include "tools/kit/KitWriter.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <numbers>
+#include <set>
+#include <stdexcept>
+
+#include "platform/TextCodec.h"
+#include "tools/writers/CursorFileWriter.h"
+#include "tools/writers/FheEncoder.h"
+#include "tools/writers/WavWriter.h"
+
+namespace {
+
+constexpr uint32_t kSampleRate = 22050;
+
+// The folder part of a client name, "\" kept at its end ("pic\SystemTool\"), "" at the top.
+std::string folderOf(const std::string& clientName) {
+  size_t cut = std::string::npos;
+  for (size_t i = 0; i < clientName.size(); i += GbkCharLength(clientName, i))
+    if (clientName[i] == '\\') cut = i;
+  return cut == std::string::npos ? std::string() : clientName.substr(0, cut + 1);
+}
+
+// A picture name as a file name: characters a file system or a list path would read as
+// structure become "_"; the second byte of a double-byte character is kept as it is.
+std::string safeFileBase(const std::string& name) {
+  std::string out;
+  for (size_t i = 0; i < name.size();) {
+    const size_t n = GbkCharLength(name, i);
+    if (n == 1 && std::string_view("\\/:*?\"<>|.").find(name[i]) != std::string_view::npos) out += '_';
+    else out += name.substr(i, n);
+    i += n;
+  }
+  return out.empty() ? std::string("_") : out;
+}
+
+std::string xmlEscaped(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// A short tone with a soft start and end; its pitch follows the name, so sounds differ.
+std::string toneWav(const std::string& name, uint32_t millis) {
+  uint32_t hash = 2166136261u;
+  for (unsigned char c : name) hash = (hash ^ c) * 16777619u;
+  const double frequency = 330.0 * std::pow(2.0, (hash % 24) / 12.0);
+  const size_t frames = static_cast<size_t>(kSampleRate) * millis / 1000;
+  const size_t ramp = std::max<size_t>(1, frames / 8);
+  std::vector<int16_t> samples(frames);
+  for (size_t i = 0; i < frames; ++i) {
+    const double envelope = std::min({1.0, double(i) / ramp, double(frames - i) / ramp});
+    samples[i] = static_cast<int16_t>(
+        std::lrint(9000.0 * envelope * std::sin(2 * std::numbers::pi * frequency * double(i) / kSampleRate)));
+  }
+  return BuildWavFile(kSampleRate, samples);
+}
+
+std::string soundStoredName(const TKitSoundEntry& sound) {
+  return std::string(kKitSoundFolder) + sound.Folder + Gbk(sound.FileName) + ".wav";
+}
+
+
+std::string soundSettings(const TKitManifest& manifest) {
+  std::string text = "[general]\r\n";
+  text += std::string("Sound=") + kKitSoundFolder + "\r\n";
+  text += std::string("Man=") + kKitManFolder + "\r\n";
+  text += std::string("Woman=") + kKitWomanFolder + "\r\n";
+  std::set<std::string> keys;
+  for (const auto& sound : manifest.Sounds) {
+    if (sound.Key.empty() || !keys.insert(sound.Key).second) continue;
+    text += sound.Key + "=" + sound.FileName + "\r\n";
+  }
+  return text;
+}
+
+std::string manifestText(const TKitManifest& manifest, const std::vector<std::string>& fileNames) {
+  std::string text = "# Every name the client loads from this folder, with the code that asks for it.\n";
+  for (const auto& list : manifest.Lists) text += "list\t" + list.File + "\t" + list.Loader + "\n";
+  for (size_t i = 0; i < manifest.Pictures.size(); ++i) {
+    const auto& p = manifest.Pictures[i];
+    text += std::string(p.Clip ? "clip" : "picture") + "\t" + p.Name + "\t" + p.List + "\t" +
+            folderOf(p.List) + fileNames[i] + "\t" + p.Loader + "\n";
+  }
+  for (const auto& s : manifest.Sounds)
+    text += "sound\t" + (s.Key.empty() ? std::string("-") : s.Key) + "\t" + soundStoredName(s) + "\t" + s.Loader + "\n";
+  for (const auto& f : manifest.Files) text += "file\t" + f.Name + "\t" + f.Loader + "\n";
+  return text;
+}
+
+}  // namespace
+
+std::string KitPng(const TKitPicture& picture) { return CurPng(picture.Width, picture.Height, picture.Pixels); }
+
+TKitPicture DrawKitPicture(const TKitPictureEntry& e) {
+  const int32_t w = e.CellWidth, h = e.CellHeight;
+  switch (e.Art) {
+    case TKitArt::Backdrop: return DrawBackdrop(w, h, e.Colour, e.Caption.empty() ? e.Name : e.Caption);
+    case TKitArt::Panel: return DrawPanelPicture(w * e.Cols, h * e.Rows, e.Colour, e.Caption);
+    case TKitArt::Button: return DrawButtonCells(w, h, e.Cols, e.Rows, e.Colour, e.Caption);
+    case TKitArt::Digits: return DrawDigitCells(w, h, e.Cols, e.Rows, e.Colour);
+    case TKitArt::Strip: return DrawStripCells(w, h, e.Cols, e.Rows, e.Colour, e.Caption);
+    case TKitArt::Cards: return DrawCardCells(w, h, e.Cols, e.Rows);
+    case TKitArt::CardBack: return DrawCardBack(w, h);
+    case TKitArt::Bar: return DrawBar(w * e.Cols, h * e.Rows, e.Colour);
+    case TKitArt::Shade: return DrawShade(w * e.Cols, h * e.Rows);
+    case TKitArt::Icon: return DrawIcon(w, h, e.Colour, e.Caption);
+  }
+  return TKitPicture(w, h);
+}
+
+std::vector<std::string> KitPictureFileNames(const TKitManifest& manifest) {
+  std::vector<std::string> names;
+  std::set<std::string> taken;  // folder + lower-cased base
+  for (const auto& entry : manifest.Pictures) {
+    const std::string folder = GbkLowerAscii(folderOf(entry.List));
+    const std::string base = safeFileBase(entry.Name);
+    std::string chosen = base;
+    for (int n = 2; !taken.insert(folder + GbkLowerAscii(chosen)).second; ++n) chosen = base + "~" + std::to_string(n);
+    names.push_back(chosen + ".png");
+  }
+  return names;
+}
+
+std::string KitListText(const TKitManifest& manifest, const TKitListEntry& list,
+                        const std::vector<std::string>& fileNames) {
+  std::string surfaces, clips;
+  for (size_t i = 0; i < manifest.Pictures.size(); ++i) {
+    const auto& p = manifest.Pictures[i];
+    if (p.List != list.File) continue;
+    const bool transparent = p.Art != TKitArt::Backdrop;
+    surfaces += "    <surface name=\"" + xmlEscaped(p.Name) + "\" filename=\"" + xmlEscaped(fileNames[i]) +
+                "\" transparent=\"" + (transparent ? "1" : "0") + "\"/>\r\n";
+    if (p.Clip)
+      clips += "    <clip name=\"" + xmlEscaped(p.Name) + "\" rows=\"" + std::to_string(p.Rows) + "\" cols=\"" +
+               std::to_string(p.Cols) + "\" surface=\"" + xmlEscaped(p.Name) + "\"/>\r\n";
+  }
+  return "<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n<" + list.Root + ">\r\n  <surfacelist>\r\n" + surfaces +
+         "  </surfacelist>\r\n  <bitmapcliplist>\r\n" + clips + "  </bitmapcliplist>\r\n</" + list.Root + ">\r\n";
+}
+
+std::vector<TPackageEntry> KitPackageEntries(const TKitManifest& manifest) {
+  std::vector<TPackageEntry> entries;
+  const std::vector<std::string> fileNames = KitPictureFileNames(manifest);
+  for (size_t i = 0; i < manifest.Pictures.size(); ++i) {
+    const auto& p = manifest.Pictures[i];
+    TKitPicture picture = DrawKitPicture(p);
+    // The package stores a ".png" the lists name as its ".fhe" form (the reader's name rule).
+    std::string stored = folderOf(p.List) + fileNames[i];
+    stored.replace(stored.size() - 4, 4, ".fhe");
+    entries.push_back({stored, EncodeFhe(picture.Width, picture.Height, picture.Pixels)});
+  }
+  for (const auto& sound : manifest.Sounds) entries.push_back({soundStoredName(sound), toneWav(soundStoredName(sound), sound.Millis)});
+  return entries;
+}
+
+std::filesystem::path KitPath(const std::filesystem::path& folder, const std::string& clientName) {
+  std::filesystem::path path = folder;
+  std::string part;
+  for (size_t i = 0; i < clientName.size();) {
+    const size_t n = GbkCharLength(clientName, i);
+    if (n == 1 && clientName[i] == '\\') {
+      if (!part.empty()) path /= GbkToUtf8(part);
+      part.clear();
+    } else {
+      part += clientName.substr(i, n);
+    }
+    i += n;
+  }
+  if (!part.empty()) path /= GbkToUtf8(part);
+  return path;
+}
+
+void WriteFileReplacing(const std::filesystem::path& path, const std::string& bytes) {
+  std::error_code ec;
+  std::filesystem::create_directories(path.parent_path(), ec);
+  // Process id and a count keep every writer's temporary apart; the rename is atomic.
+  static std::atomic<uint64_t> serial{0};
+  const std::filesystem::path temp =
+      path.string() + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(serial.fetch_add(1));
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) throw std::runtime_error("cannot write " + temp.string());
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) {
+      ::close(fd);
+      ::unlink(temp.c_str());
+      throw std::runtime_error("cannot write " + temp.string());
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0 || std::rename(temp.c_str(), path.c_str()) != 0) {
+    ::unlink(temp.c_str());
+    throw std::runtime_error("cannot write " + path.string());
+  }
+}
+
+std::vector<std::string> WriteKit(const std::filesystem::path& folder) {
+  const TKitManifest& manifest = KitManifest();
+  const std::vector<std::string> fileNames = KitPictureFileNames(manifest);
+  std::vector<std::string> written;
+  auto write = [&](const std::string& clientName, const std::string& bytes) {
+    WriteFileReplacing(KitPath(folder, clientName), bytes);
+    written.push_back(clientName);
+  };
+  for (const auto& list : manifest.Lists) write(list.File, KitListText(manifest, list, fileNames));
+
+  write("pic\\hand.cur", CurFile({{32, 32, 6, 1, KitPng(DrawHandCursor())}}));
+  write("Cursor.PNG", KitPng(DrawArrowCursor()));
+  write("SoundCfg.vol", soundSettings(manifest));
+  // Every region plays from the sound folder itself.
+  write("RegionCfg.vol", "*=\r\n");
+  write("KitManifest.txt", manifestText(manifest, fileNames));
+  write(kKitPackageName, BuildPackage(KitPackageEntries(manifest)).Bytes);
+  return written;
+}
