@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/DebugOutput.h"
+#include "platform/Paths.h"
+#include "platform/ReadOnlyFile.h"
 
 namespace {
 
@@ -25,6 +27,52 @@ void InitializeVFS(const std::vector<std::filesystem::path>& packagePaths) {
 void FinalizeVFS() { mountedSet().reset(); }
 
 TDynamicPkgReader* MountedPkgReader() { return mountedSet().get(); }
+
+namespace {
+
+// Reads size bytes through readAt(buffer, count), which gives the count read or -1.
+template <typename ReadAt>
+void readWhole(TClientFile& result, int64_t size, uint64_t maxBytes, ReadAt readAt) {
+  if (size < 0) {
+    result.Status = TClientFileStatus::Unreadable;
+    return;
+  }
+  if (static_cast<uint64_t>(size) > maxBytes) {
+    result.Status = TClientFileStatus::TooLarge;
+    return;
+  }
+  result.Bytes.resize(static_cast<size_t>(size));
+  if (size == 0 || readAt(result.Bytes.data(), result.Bytes.size()) == size) {
+    result.Status = TClientFileStatus::Read;
+    return;
+  }
+  result.Bytes.clear();
+  result.Status = TClientFileStatus::Unreadable;
+}
+
+}  // namespace
+
+TClientFile ReadClientFile(std::string_view name, uint64_t maxBytes) {
+  TClientFile result;
+  TObjPkgFileInfo info;
+  if (const TDynamicPkgReader* set = MountedPkgReader(); set != nullptr && set->FindEntry(name, info)) {
+    result.InPackage = true;
+    readWhole(result, info.File ? info.Size : -1, maxBytes, [&](void* buffer, size_t count) {
+      return info.File->ReadAt(static_cast<uint64_t>(info.Offset), buffer, count);
+    });
+    return result;
+  }
+  const std::unique_ptr<TReadOnlyFile> file = TReadOnlyFile::Open(DiskPath(name));
+  if (!file) return result;  // Missing
+  readWhole(result, file->Size(), maxBytes, [&](void* buffer, size_t count) { return file->ReadAt(0, buffer, count); });
+  return result;
+}
+
+bool ClientFileExists(std::string_view name) {
+  if (VFSFileExists(name)) return true;
+  std::error_code ec;
+  return std::filesystem::is_regular_file(DiskPath(name), ec);
+}
 
 bool VFSFileExists(std::string_view name) {
   const TDynamicPkgReader* set = MountedPkgReader();

@@ -23,6 +23,24 @@ bool VFSFileExists(std::string_view name);
 // The mounted set, or nullptr.
 TDynamicPkgReader* MountedPkgReader();
 
+// What ReadClientFile gives: the bytes, or why there are none.
+enum class TClientFileStatus { Read, Missing, TooLarge, Unreadable };
+struct TClientFile {
+  TClientFileStatus Status = TClientFileStatus::Missing;
+  // Found in the mounted set rather than on disk (whatever the status).
+  bool InPackage = false;
+  std::vector<uint8_t> Bytes;
+};
+
+// A file the client loads by name (a picture, a resource list, a sound): the mounted set
+// first, looked up once, then the disk at DiskPath(name). A file of more than maxBytes is
+// not read (TooLarge); one the mounted set lists or the disk holds but that cannot be read
+// whole is Unreadable. Safe on any thread while the mounted set stays as it is.
+TClientFile ReadClientFile(std::string_view name, uint64_t maxBytes);
+
+// The mounted set holds the name, or the disk has a file at DiskPath(name).
+bool ClientFileExists(std::string_view name);
+
 // A read-only stream over one entry. The lock keeps one seek-and-read of the stream whole.
 class TPkgFile : public TStream {
  public:
@@ -53,6 +71,8 @@ class TVirtualFile : public TStream {
  public:
   TVirtualFile();
   bool Open(std::string_view name) { return file_->Open(name); }
+  // Open without raising: false when nothing is mounted or no package holds the name.
+  bool TryOpen(std::string_view name) { return MountedPkgReader() != nullptr && file_->Open(name); }
   int64_t Read(void* buffer, int64_t count) override { return file_->Read(buffer, count); }
   int64_t Seek(int64_t offset, int origin) override { return file_->Seek(offset, origin); }
   int64_t Write(const void* buffer, int64_t count) override;  // raises: read-only

@@ -9,7 +9,6 @@
 #include "foundation/VirtualFileSystem.h"
 #include "graphics/PictureCodecs.h"
 #include "graphics/Y_BmpFile.h"
-#include "graphics/Y_BmpOfPkg.h"
 #include "graphics/Y_Graphic.h"
 #include "graphics/Y_RLE.h"
 #include "graphics/fheReader.h"
@@ -21,12 +20,6 @@ namespace {
 
 // Larger files are not pictures the client shows; they are refused before being read.
 constexpr int64_t maxPictureFileBytes = int64_t(256) << 20;
-
-// A client name ("pic\a.png", relative to the program folder) or an absolute path.
-std::filesystem::path diskPathOf(const std::string& fileName) {
-  if (!fileName.empty() && fileName[0] == '/') return std::filesystem::path(GbkToUtf8(fileName));
-  return ClientPath(fileName);
-}
 
 std::string lowerExtensionOf(const std::string& fileName) {
   const std::vector<std::string> parts = SplitClientName(fileName);
@@ -46,17 +39,24 @@ std::vector<uint8_t> readWhole(TStream& stream) {
 }
 
 std::vector<uint8_t> readDiskFile(const std::string& fileName) {
-  TFileStream stream(diskPathOf(fileName));
+  TFileStream stream(DiskPath(fileName));
   return readWhole(stream);
 }
 
-// A PNG the picture package holds is read from there; the package's failure to open a
+// A PNG the picture package holds is read from there; the package's failure to read a
 // name it lists is the loader's "packge open file fail!".
 std::vector<uint8_t> readPngFile(const std::string& fileName) {
-  if (!VFSFileExists(fileName)) return readDiskFile(fileName);
-  TVirtualFile file;
-  if (!file.Open(fileName)) throw EInvalidGraphic("packge open file fail!");
-  return readWhole(file);
+  TClientFile file = ReadClientFile(fileName, maxPictureFileBytes);
+  switch (file.Status) {
+    case TClientFileStatus::Read: return std::move(file.Bytes);
+    case TClientFileStatus::TooLarge: throw EInvalidGraphic("picture file too large");
+    case TClientFileStatus::Unreadable:
+      if (file.InPackage) throw EInvalidGraphic("packge open file fail!");
+      break;
+    case TClientFileStatus::Missing: break;
+  }
+  // The disk stream's own error for a file it cannot open or read.
+  return readDiskFile(fileName);
 }
 
 using Decoder = bool (*)(std::span<const uint8_t>, TDecodedPicture&, std::string&);
@@ -286,23 +286,21 @@ void TBmpSurface::LoadFromFile(const std::string& fileName, bool transparent) {
     loadDecoded(decodeOrRaise(DecodeJpeg, readDiskFile(fileName), fileName));
   } else if (ext == ".gif") {
     loadDecoded(decodeOrRaise(DecodeGif, readDiskFile(fileName), fileName));
-  } else if (ext == ".bmp" && VFSFileExists(fileName)) {
-    Y_BmpOfPkg(*this).LoadFromFile(fileName);
+  } else if (TVirtualFile file; ext == ".bmp" && file.TryOpen(fileName)) {
+    TBmpFile(*this).LoadFromStream(file);
   } else {
     // A ".bmp" on disk, and any other name: the bitmap's own format.
-    TBmpFile(*this).LoadFromFile(diskPathOf(fileName));
+    TBmpFile(*this).LoadFromFile(DiskPath(fileName));
   }
   transparencyStep(transparent);
 }
 
 void LoadFhPicture(IARGBColor32Surface& surface, const std::string& fileName) {
   std::unique_ptr<TGameFileReadStream> stream;
-  if (VFSFileExists(fileName)) {
-    TVirtualFile file;
-    if (!file.Open(fileName)) throw EInvalidGraphic("packge open file fail!");
+  if (TVirtualFile file; file.TryOpen(fileName)) {
     stream = TGameFileReadStream::CreateFromVirtualFile(file);
   } else {
-    stream = TGameFileReadStream::Create(diskPathOf(fileName));
+    stream = TGameFileReadStream::Create(DiskPath(fileName));
   }
   if (loadFhe(surface, stream->AddressAt(0), stream->GetSize())) return;
   // Not a block-coded picture (whatever the name says): a tile picture, or the tile
@@ -322,7 +320,7 @@ void SaveSurfaceAsPng(TBmpSurface& surface, const std::string& fileName) {
   std::vector<uint8_t> png;
   std::string error;
   if (!EncodePng(buf.Bits, buf.Pitch, buf.Width, buf.Height, png, error)) throw EInvalidGraphic(error);
-  std::ofstream out(diskPathOf(fileName), std::ios::binary | std::ios::trunc);
+  std::ofstream out(DiskPath(fileName), std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
   out.close();
   if (!out) throw EInvalidGraphic("cannot write " + GbkToUtf8(fileName));

@@ -12,10 +12,9 @@
 
 namespace {
 
-bool existsOnDisk(const std::string& name, bool folder) {
+bool folderOnDisk(const std::string& name) {
   std::error_code ec;
-  const std::filesystem::path path = ClientPath(name);
-  return folder ? std::filesystem::is_directory(path, ec) : std::filesystem::is_regular_file(path, ec);
+  return std::filesystem::is_directory(DiskPath(name), ec);
 }
 
 // The text without its last character, never splitting a double-byte character.
@@ -80,7 +79,7 @@ void TSoundManagerBase::PlayVoice(uint8_t sex, std::string_view key, std::string
 std::string TSoundManagerBase::RegionFolder(std::string_view base, std::string_view region) const {
   const std::string prefix(base);
   if (region.empty() || IsPlainFolderText(region)) {
-    if (existsOnDisk(prefix + std::string(region), true)) return prefix + std::string(region);
+    if (folderOnDisk(prefix + std::string(region))) return prefix + std::string(region);
   } else {
     DebugOutput("Sound region " + std::string(region) + " is not a plain folder name; not used as a folder");
   }
@@ -99,7 +98,7 @@ bool TSoundManagerBase::FindSoundFile(std::string_view basePath, std::string& pa
   static constexpr std::string_view extensions[] = {".ogg", ".mp3", ".wav", ".mid"};
   for (std::string_view ext : extensions) {
     std::string candidate = std::string(basePath) + std::string(ext);
-    if (VFSFileExists(candidate) || existsOnDisk(candidate, false)) {
+    if (ClientFileExists(candidate)) {
       path = std::move(candidate);
       return true;
     }

@@ -6,7 +6,6 @@
 #include "foundation/VirtualFileSystem.h"
 #include "platform/DebugOutput.h"
 #include "platform/Paths.h"
-#include "platform/ReadOnlyFile.h"
 #include "platform/TextCodec.h"
 
 namespace {
@@ -16,32 +15,12 @@ constexpr int64_t kMaxSoundFileBytes = int64_t(64) << 20;
 
 using SoundBytes = std::shared_ptr<const std::vector<uint8_t>>;
 
-SoundBytes readPackageFile(std::string_view fileName) {
-  TVirtualFile file;
-  if (!file.Open(fileName)) return nullptr;
-  const int64_t size = file.GetSize();
-  if (size < 0 || size > kMaxSoundFileBytes) return nullptr;
-  auto bytes = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(size));
-  file.SetPosition(0);
-  if (size > 0 && file.Read(bytes->data(), size) != size) return nullptr;
-  return bytes;
-}
-
-SoundBytes readDiskFile(std::string_view fileName) {
-  auto file = TReadOnlyFile::Open(ClientPath(fileName));
-  if (!file) return nullptr;
-  const int64_t size = file->Size();
-  if (size < 0 || size > kMaxSoundFileBytes) return nullptr;
-  auto bytes = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(size));
-  if (size > 0 && file->ReadAt(0, bytes->data(), bytes->size()) != size) return nullptr;
-  return bytes;
-}
-
 // The package first, the disk second; nullptr (logged) when neither gives the whole file.
 SoundBytes readSoundFile(std::string_view fileName) {
-  SoundBytes bytes = VFSFileExists(fileName) ? readPackageFile(fileName) : readDiskFile(fileName);
-  if (!bytes) DebugOutput("Sound file cannot be read: " + std::string(fileName));
-  return bytes;
+  TClientFile file = ReadClientFile(fileName, kMaxSoundFileBytes);
+  if (file.Status == TClientFileStatus::Read) return std::make_shared<const std::vector<uint8_t>>(std::move(file.Bytes));
+  DebugOutput("Sound file cannot be read: " + std::string(fileName));
+  return nullptr;
 }
 
 }  // namespace

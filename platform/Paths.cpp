@@ -75,6 +75,27 @@ std::vector<std::string> SplitClientName(std::string_view gbkName) {
 
 std::filesystem::path ClientPath(std::string_view gbkName) { return resolve(SplitClientName(gbkName)); }
 
+std::string NormalClientName(std::string_view gbkName) {
+  const bool absolute = !gbkName.empty() && gbkName.front() == '/';
+  std::vector<std::string> parts;
+  for (std::string& part : SplitClientName(gbkName)) {
+    if (part == ".." && !parts.empty() && parts.back() != "..") parts.pop_back();
+    else parts.push_back(std::move(part));
+  }
+  std::string out;
+  for (const std::string& part : parts) {
+    if (absolute) out += '/';
+    else if (!out.empty()) out += '\\';
+    out += part;
+  }
+  return absolute && out.empty() ? "/" : out;
+}
+
+std::filesystem::path DiskPath(std::string_view gbkName) {
+  if (gbkName.empty() || gbkName.front() != '/') return ClientPath(gbkName);
+  return std::filesystem::path(GbkToUtf8(NormalClientName(gbkName)));
+}
+
 std::optional<std::filesystem::path> OutsideClientPath(std::string_view gbkName) {
   if (gbkName.empty() || gbkName[0] == '\\' || gbkName[0] == '/' || hasDrivePrefix(gbkName)) return std::nullopt;
   if (gbkName.find('\0') != std::string_view::npos) return std::nullopt;

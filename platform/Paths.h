@@ -23,6 +23,16 @@ std::vector<std::string> SplitClientName(std::string_view gbkName);
 // it can be created.
 std::filesystem::path ClientPath(std::string_view gbkName);
 
+// A name with its components as SplitClientName gives them, "x\.." folded (a leading "..",
+// the folder above the program folder, is kept), joined with "\"; a name that starts with
+// "/" is an absolute path of this system and is joined with "/".
+std::string NormalClientName(std::string_view gbkName);
+
+// The file on disk that a name the client loads (a picture, a resource list, a sound)
+// stands for: a name that starts with "/" is that absolute path (NormalClientName's form),
+// any other the client's own name under the program folder (ClientPath).
+std::filesystem::path DiskPath(std::string_view gbkName);
+
 // A name from outside (a server message, a replay, a web page): refused when it is
 // absolute, has a drive prefix or a ".." component, so it never leaves the program's folders.
 std::optional<std::filesystem::path> OutsideClientPath(std::string_view gbkName);

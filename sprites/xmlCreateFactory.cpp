@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <utility>
 
@@ -28,42 +27,9 @@ std::map<std::string, TSpriteConstructor>& spriteClasses() {
   return classes;
 }
 
-bool isAbsolute(std::string_view name) { return !name.empty() && name[0] == '/'; }
-
-// Components without "." and with "x\.." folded; a leading ".." (the folder above the
-// program folder, which the client's own names may reach) is kept.
-std::vector<std::string> normalComponents(std::string_view name) {
-  std::vector<std::string> parts;
-  for (std::string& part : SplitClientName(name)) {
-    if (part == ".." && !parts.empty() && parts.back() != "..") {
-      parts.pop_back();
-    } else {
-      parts.push_back(std::move(part));
-    }
-  }
-  return parts;
-}
-
-// A client name joined with "\", an absolute path with "/".
-std::string normalName(std::string_view name) {
-  const bool absolute = isAbsolute(name);
-  std::string out;
-  for (const std::string& part : normalComponents(name)) {
-    if (absolute) out += '/';
-    else if (!out.empty()) out += '\\';
-    out += part;
-  }
-  return absolute && out.empty() ? "/" : out;
-}
-
-std::filesystem::path diskPathOf(std::string_view name) {
-  if (!isAbsolute(name)) return ClientPath(name);
-  return std::filesystem::path(GbkToUtf8(normalName(name)));
-}
-
 bool existsOnDisk(std::string_view name) {
   std::error_code ec;
-  return std::filesystem::is_regular_file(diskPathOf(name), ec);
+  return std::filesystem::is_regular_file(DiskPath(name), ec);
 }
 
 // The folder part with its delimiter, as the list's name gives it; GBK second bytes are
@@ -76,22 +42,6 @@ std::string folderOf(std::string_view name) {
     i += n;
   }
   return std::string(name.substr(0, end));
-}
-
-std::string readDiskList(const std::string& fileName) {
-  const std::filesystem::path path = diskPathOf(fileName);
-  std::error_code ec;
-  const std::uintmax_t size = std::filesystem::file_size(path, ec);
-  if (ec || !std::filesystem::is_regular_file(path, ec)) {
-    throw EResourceListError("cannot open resource list " + fileName);
-  }
-  if (size > maxListFileBytes) throw EResourceListError("resource list too large: " + fileName);
-  std::ifstream in(path, std::ios::binary);
-  std::string text(static_cast<size_t>(size), '\0');
-  if (!in.read(text.data(), static_cast<std::streamsize>(text.size()))) {
-    throw EResourceListError("cannot read resource list " + fileName);
-  }
-  return text;
 }
 
 bool hasUtf16Bom(std::string_view text) {
@@ -305,13 +255,16 @@ std::unique_ptr<VXmlFactory> VXmlFactory::CreateLists(VSurfaceList& surfaces, VB
 }
 
 void VXmlFactory::LoadFromFile(const std::string& fileName) {
-  if (VFSFileExists(fileName)) {
-    VFS_TStringList lines;
-    lines.LoadFromFile(fileName);
-    LoadFromText(fileName, lines.Text());
-    return;
+  const TClientFile file = ReadClientFile(fileName, maxListFileBytes);
+  switch (file.Status) {
+    case TClientFileStatus::Read: break;
+    case TClientFileStatus::Missing: throw EResourceListError("cannot open resource list " + fileName);
+    case TClientFileStatus::TooLarge: throw EResourceListError("resource list too large: " + fileName);
+    case TClientFileStatus::Unreadable:
+      if (file.InPackage) throw EPkgError("packge open file fail!");
+      throw EResourceListError("cannot read resource list " + fileName);
   }
-  LoadFromText(fileName, readDiskList(fileName));
+  LoadFromText(fileName, std::string_view(reinterpret_cast<const char*>(file.Bytes.data()), file.Bytes.size()));
 }
 
 void VXmlFactory::LoadFromText(const std::string& fileName, std::string_view text) {
@@ -335,6 +288,6 @@ std::optional<std::string> VXmlFactory::ResolveFileName(const std::string& xmlFi
   if (!OutsideClientPath(f)) return std::nullopt;
   const std::string candidate = IncludePathDelimiter(folderOf(xmlFileName)) + f;
   // The program folder is also the folder names are expanded against.
-  if (!existsOnDisk(candidate) && existsOnDisk(f)) return normalName(f);
-  return normalName(candidate);
+  if (!existsOnDisk(candidate) && existsOnDisk(f)) return NormalClientName(f);
+  return NormalClientName(candidate);
 }

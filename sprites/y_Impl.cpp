@@ -24,13 +24,9 @@ TPixelsBuf bufferOf(AbstractSurface& surface) {
   return buf;
 }
 
-// A client name ("pic\\a.png", under the program folder) or an absolute path, on disk.
 bool existsOnDisk(const std::string& name) {
   std::error_code ec;
-  const std::filesystem::path path = !name.empty() && name[0] == '/'
-                                         ? std::filesystem::path(GbkToUtf8(name))
-                                         : ClientPath(name);
-  return std::filesystem::is_regular_file(path, ec);
+  return std::filesystem::is_regular_file(DiskPath(name), ec);
 }
 
 bool hasFhExtension(const std::string& name) {
@@ -211,7 +207,7 @@ void VYSurface::LoadFromFile(const std::string& fileName, int32_t rows, int32_t 
   std::string name = fileName;
   if (!hasFhExtension(name)) {
     const std::string fh = MakeFhFileName(name);
-    if (VFSFileExists(fh) || existsOnDisk(fh)) {
+    if (ClientFileExists(fh)) {
       name = fh;
     } else {
       const std::string fhe = ChangeFileExtToFhe(name);

@@ -5,8 +5,9 @@
 #include <thread>
 
 #include "platform/DebugOutput.h"
-#include "tools/writers/PackageWriter.h"
+#include "platform/Paths.h"
 #include "tests/support/TempFolder.h"
+#include "tools/writers/PackageWriter.h"
 
 namespace {
 
@@ -43,6 +44,53 @@ TEST_F(VfsTest, MountingLogsAndSkipsBadPackages) {
   EXPECT_FALSE(VFSFileExists("data\\none.bin"));
   FinalizeVFS();
   EXPECT_FALSE(VFSFileExists("data\\abc.bin"));
+}
+
+TEST_F(VfsTest, ClientFilesComeFromThePackageFirstThenTheDisk) {
+  const std::filesystem::path savedFolder = ProgramFolder();
+  SetProgramFolder(temp.Path());
+  temp.Write("data/abc.bin", "on disk");
+  temp.Write("data/disk.bin", "only on disk");
+  temp.Write("data/large.bin", std::string(20, 'x'));
+  const std::string absolute = (temp.Path() / "data" / "disk.bin").string();
+  auto text = [](const TClientFile& f) { return std::string(f.Bytes.begin(), f.Bytes.end()); };
+
+  // Nothing mounted: the disk answers.
+  EXPECT_EQ(text(ReadClientFile("data\\abc.bin", 100)), "on disk");
+  InitializeVFS({package});
+  struct Case {
+    std::string name;
+    uint64_t maxBytes;
+    TClientFileStatus status;
+    bool inPackage;
+    std::string bytes;
+  } cases[] = {
+      {"DATA/Abc.bin", 100, TClientFileStatus::Read, true, "abcdefghij"},
+      {"data\\empty.bin", 100, TClientFileStatus::Read, true, ""},
+      {"data\\abc.bin", 9, TClientFileStatus::TooLarge, true, ""},
+      {"data\\disk.bin", 100, TClientFileStatus::Read, false, "only on disk"},
+      {absolute, 100, TClientFileStatus::Read, false, "only on disk"},
+      {"data\\large.bin", 19, TClientFileStatus::TooLarge, false, ""},
+      {"data\\none.bin", 100, TClientFileStatus::Missing, false, ""},
+      {"data", 100, TClientFileStatus::Missing, false, ""},  // a folder is no file
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TClientFile f = ReadClientFile(c.name, c.maxBytes);
+    EXPECT_EQ(f.Status, c.status);
+    EXPECT_EQ(f.InPackage, c.inPackage);
+    EXPECT_EQ(text(f), c.bytes);
+  }
+  EXPECT_TRUE(ClientFileExists("data\\big.bin"));
+  EXPECT_TRUE(ClientFileExists("Data\\Disk.bin"));
+  EXPECT_FALSE(ClientFileExists("data"));
+  EXPECT_FALSE(ClientFileExists("data\\none.bin"));
+  TVirtualFile file;
+  EXPECT_TRUE(file.TryOpen("data\\abc.bin"));
+  EXPECT_FALSE(file.TryOpen("data\\disk.bin"));
+  FinalizeVFS();
+  EXPECT_FALSE(TVirtualFile().TryOpen("data\\abc.bin"));
+  SetProgramFolder(savedFolder);
 }
 
 TEST_F(VfsTest, PkgFileReadsSeeksAndStopsAtTheEntryEnd) {

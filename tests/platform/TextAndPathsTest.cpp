@@ -96,6 +96,22 @@ TEST_F(PathsTest, OutsideNamesStayInsideTheProgramFolder) {
   EXPECT_EQ(OutsideClientPath("pic/HAND.cur"), root_ / "prog" / "Pic" / "Hand.Cur");
 }
 
+TEST_F(PathsTest, DiskPathTakesAbsoluteNamesAsTheyStandAndClientNamesUnderTheProgram) {
+  // Every loader (pictures, resource lists, sounds) resolves through this one rule.
+  EXPECT_EQ(DiskPath("pic\\hand.cur"), root_ / "prog" / "Pic" / "Hand.Cur");
+  EXPECT_EQ(DiskPath("/tmp/x/./y\\..\\z.png"), std::filesystem::path("/tmp/x/z.png"));
+  EXPECT_EQ(DiskPath("/"), std::filesystem::path("/"));
+  EXPECT_EQ(DiskPath(""), ClientPath(""));
+  struct Case {
+    std::string name, normal;
+  } cases[] = {
+      {"pic\\a.png", "pic\\a.png"},       {"pic/./a.png", "pic\\a.png"},
+      {"pic\\x\\..\\a.png", "pic\\a.png"}, {"..\\Y_Proxy.vol", "..\\Y_Proxy.vol"},
+      {"/a//b/../c", "/a/c"},             {"\xD5\x5C\\b", "\xD5\x5C\\b"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NormalClientName(c.name), c.normal) << c.name;
+}
+
 TEST(Paths, PlainNames) {
   for (std::string good : {"Guangdong", "a.b", "\xD5\x5C"}) EXPECT_TRUE(IsPlainName(good)) << good;
   for (std::string bad : std::initializer_list<std::string>{"", ".", "..", "a\\b", "a/b", "c:x", std::string("a\0b", 3)}) EXPECT_FALSE(IsPlainName(bad)) << bad;
