@@ -1,7 +1,10 @@
 #include "sprites/ActionHelper.h"
 
 #include <stdexcept>
+#include <string>
 
+#include "platform/DebugOutput.h"
+#include "sprites/AnimationFactory.h"
 #include "sprites/GameAction.h"
 
 namespace {
@@ -48,4 +51,14 @@ void ActionChainAddAnimation(std::unique_ptr<TAbstractAction>& chain, AbstractSp
                              std::unique_ptr<AbstractAnimation> animation, bool sequential) {
   ActionChainAddAction(chain, std::make_unique<TAnimationAction>(sprite, std::move(animation)),
                        sequential);
+}
+
+void ActionChainAddDescription(std::unique_ptr<TAbstractAction>& chain, AbstractSprite* sprite,
+                               std::string_view description, bool sequential) {
+  std::unique_ptr<VAnimationExt> animation = VAnimationFactory::CreateAnimation(description);
+  if (!animation) {
+    DebugOutput("No animation of that kind, step skipped: " + std::string(description));
+    return;
+  }
+  ActionChainAddAnimation(chain, sprite, std::move(animation), sequential);
 }

@@ -3,6 +3,7 @@
 // empty chain raises std::invalid_argument rather than dropping the step or call.
 
 #include <memory>
+#include <string_view>
 
 #include "sprites/ActionList.h"
 #include "sprites/Sprites.h"
@@ -23,6 +24,12 @@ void ActionChainAddAction(std::unique_ptr<TAbstractAction>& chain, std::unique_p
 
 void ActionChainAddAnimation(std::unique_ptr<TAbstractAction>& chain, AbstractSprite* sprite,
                              std::unique_ptr<AbstractAnimation> animation, bool sequential);
+
+// ActionChainAddAnimation with the animation the description text builds. A text that
+// names no known kind adds no step (one debugger line says so); a missing or non-numeric
+// FrameTime or TotalLoops raises EConvertError and leaves the chain as it was.
+void ActionChainAddDescription(std::unique_ptr<TAbstractAction>& chain, AbstractSprite* sprite,
+                               std::string_view description, bool sequential);
 
 template <typename T>
 void FreeObjectAndNil(std::unique_ptr<T>& object) {

@@ -35,6 +35,14 @@ class ISpriteRotation {
   virtual double GetAngle() = 0;
 };
 
+// Told after every value a described animation applies to the sprite; it may change the
+// running total of the time played.
+class IAnimationListener {
+ public:
+  virtual ~IAnimationListener() = default;
+  virtual void AnimationStep(AbstractAnimation* animation, int32_t& elapsedTotal) = 0;
+};
+
 // Null for a null sprite or one without the capability.
 template <typename Capability>
 Capability* SpriteCapability(AbstractSprite* sprite) {

@@ -776,7 +776,7 @@ const bool baseSpriteRegistered = (TSpriteReg::RegisterSpriteClass({"AbstractSpr
 
 void AbstractAnimation::Finish() {
   if (next_ && sprite_) sprite_->AddAnimation(std::move(next_));
-  if (onFinish_) onFinish_();
+  FireOnFinish();
 }
 
 bool AbstractAnimation::Step(AbstractSprite*, int) { return true; }

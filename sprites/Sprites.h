@@ -349,6 +349,13 @@ class AbstractAnimation {
   AbstractAnimation* GetNext() const { return next_.get(); }
   void SetNext(std::unique_ptr<AbstractAnimation> next) { next_ = std::move(next); }
 
+ protected:
+  // OnFinish alone, without handing Next over: for an animation being freed, whose sprite
+  // may be going too.
+  void FireOnFinish() {
+    if (onFinish_) onFinish_();
+  }
+
  private:
   std::string name_;
   std::unique_ptr<AbstractAnimation> next_;
