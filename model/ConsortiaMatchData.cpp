@@ -1,25 +1,9 @@
 #include "model/ConsortiaMatchData.h"
 
 #include "platform/TextCodec.h"
+#include "widgets/MemoSprite.h"
 
 namespace {
-
-// Guild names come from other players: a "{" of theirs must not open or close a tag of
-// the line, so it becomes the full-width brace. Only single-byte characters are looked
-// at; 0x7B may be the second byte of a GBK character.
-std::string markupSafe(std::string_view name) {
-  static const std::string fullWidthBrace = Gbk("｛");
-  std::string out;
-  for (size_t i = 0; i < name.size();) {
-    const size_t n = GbkCharLength(name, i);
-    if (n == 1 && name[i] == '{')
-      out += fullWidthBrace;
-    else
-      out.append(name.substr(i, n));
-    i += n;
-  }
-  return out;
-}
 
 // "第<place>名：<name>，成绩：<score>。" in the match colours.
 std::string rankingLine(int64_t place, std::string_view name, int32_t score) {
@@ -27,7 +11,7 @@ std::string rankingLine(int64_t place, std::string_view name, int32_t score) {
   static const std::string placeWord = Gbk(R"({//}名：{\\style=\c$FB85FD})");
   static const std::string scoreWord = Gbk(R"({//}，成绩：{\\style=\c$ADFD01})");
   static const std::string close = Gbk(R"({//}。{//})");
-  return open + std::to_string(place) + placeWord + markupSafe(name) + scoreWord + std::to_string(score) + close;
+  return open + std::to_string(place) + placeWord + MemoLiteral(name) + scoreWord + std::to_string(score) + close;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "model/ConsortiaLeagueData.h"
 #include "model/ConsortiaMatchData.h"
 #include "platform/TextCodec.h"
+#include "widgets/MemoSprite.h"
 
 namespace {
 
@@ -85,10 +86,18 @@ TEST(ConsortiaMatchData, RankingLinesForFirstPlaceAndThePlaceBehindOwnGuild) {
 TEST(ConsortiaMatchData, GuildNamesCannotOpenOrCloseTags) {
   TConsortiaMatchData d;
   const std::string gbkWithBraceTrail = "\x81\x7B";  // a GBK character whose second byte is "{"
-  d.SetScores({{"x{//}{\\\\anchor=a;b}" + gbkWithBraceTrail, 1, 0}});
-  const std::string brace = Gbk("｛");
-  EXPECT_EQ(d.FirstPlaceLine(), line(1, "x" + brace + "//}" + brace + "\\\\anchor=a;b}" + gbkWithBraceTrail, 1));
-  EXPECT_EQ(d.LastFirstPlaceName(), "x{//}{\\\\anchor=a;b}" + gbkWithBraceTrail);
+  const std::string name = "x{//}{\\\\anchor=a;b}" + gbkWithBraceTrail;
+  d.SetScores({{name, 1, 0}});
+  EXPECT_EQ(d.FirstPlaceLine(), line(1, MemoLiteral(name), 1));
+  EXPECT_EQ(d.LastFirstPlaceName(), name);
+  // Shown, the line holds the name as written, and nothing in it links anywhere.
+  VTextAttribute plain;
+  std::string shown;
+  for (const auto& run : VParseText::Parse(d.FirstPlaceLine(), plain)) {
+    shown += run->Text;
+    EXPECT_TRUE(run->Attribute->GetAnchor().empty()) << run->Text;
+  }
+  EXPECT_NE(shown.find(name), std::string::npos);
 }
 
 TEST(ConsortiaLeagueData, ParseTakesNameTextAAndTextB) {
