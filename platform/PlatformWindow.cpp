@@ -17,6 +17,8 @@ struct WindowSystem {
   std::unordered_map<uint32_t, PlatformWindow*> windows;
   std::unordered_map<int32_t, ColorCursor*> numbered;
   std::unordered_map<int, SDL_Cursor*> system;  // by SDL_SystemCursor
+  std::vector<uint32_t> modal;  // ids of the windows of the running modal loops, innermost last
+  std::vector<std::function<void()>> outsideModal;  // waiting for the outermost loop's end
   uint32_t wakeEvent = 0;   // posted messages wait
   uint32_t paintEvent = 0;  // data1: window id
   bool started = false;
@@ -70,12 +72,28 @@ uint32_t windowIdOf(const SDL_Event& e) {
   }
 }
 
+bool isInputEvent(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_TEXTINPUT:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL: return true;
+    case SDL_WINDOWEVENT: return e.window.event == SDL_WINDOWEVENT_ENTER || e.window.event == SDL_WINDOWEVENT_LEAVE;
+    default: return false;
+  }
+}
+
 void dispatchSdlEvent(const SDL_Event& e) {
   WindowSystem& s = windowSystem();
   uint32_t id = windowIdOf(e);
   const bool paint = s.paintEvent != 0 && e.type == s.paintEvent;
   if (paint) id = static_cast<uint32_t>(e.user.code);
   if (id == 0) return;
+  // Under a modal box only the box takes input.
+  if (!s.modal.empty() && id != s.modal.back() && isInputEvent(e)) return;
   auto it = s.windows.find(id);
   if (it == s.windows.end()) return;
   if (paint)
@@ -144,6 +162,50 @@ std::unique_ptr<PlatformWindow> PlatformWindow::Create(const std::string& captio
     return nullptr;
   }
   return std::unique_ptr<PlatformWindow>(new PlatformWindow(w));
+}
+
+std::unique_ptr<PlatformWindow> PlatformWindow::CreateShaped(const std::string& captionUtf8, int32_t x, int32_t y,
+                                                             int32_t width, int32_t height, std::string& error) {
+  if (!windowSystem().started) {
+    error = "the window system is not started";
+    return nullptr;
+  }
+  // SDL places shaped windows only at or after creation; they start hidden.
+  SDL_Window* w = SDL_CreateShapedWindow(captionUtf8.c_str(), static_cast<unsigned>(std::max(x, 0)),
+                                         static_cast<unsigned>(std::max(y, 0)), static_cast<unsigned>(std::max(width, 1)),
+                                         static_cast<unsigned>(std::max(height, 1)), SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+  if (w == nullptr) return Create(captionUtf8, x, y, width, height, false, error);
+  auto window = std::unique_ptr<PlatformWindow>(new PlatformWindow(w));
+  window->shaped_ = true;
+  return window;
+}
+
+bool PlatformWindow::SetShape(const TRegion& region) {
+  if (!shaped_) return false;
+  const int32_t w = ClientWidth(), h = ClientHeight();
+  SDL_Surface* mask = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (mask == nullptr) return false;
+  SDL_FillRect(mask, nullptr, 0);
+  for (const TRegionRect& r : region.Rects()) {
+    SDL_Rect rect{r.X1, r.Y1, r.X2 - r.X1, r.Y2 - r.Y1};
+    SDL_FillRect(mask, &rect, 0xFFFFFFFFu);
+  }
+  SDL_WindowShapeMode mode{};
+  mode.mode = ShapeModeBinarizeAlpha;
+  mode.parameters.binarizationCutoff = 128;
+  const bool ok = SDL_SetWindowShape(window_, mask, &mode) == 0;
+  SDL_FreeSurface(mask);
+  return ok;
+}
+
+void PlatformWindow::Show() { SDL_ShowWindow(window_); }
+void PlatformWindow::Hide() { SDL_HideWindow(window_); }
+void PlatformWindow::SetPosition(int32_t x, int32_t y) { SDL_SetWindowPosition(window_, x, y); }
+void PlatformWindow::GetPosition(int32_t& x, int32_t& y) const {
+  int wx = 0, wy = 0;
+  SDL_GetWindowPosition(window_, &wx, &wy);
+  x = wx;
+  y = wy;
 }
 
 PlatformWindow::PlatformWindow(SDL_Window* window) : window_(window), id_(SDL_GetWindowID(window)) {
@@ -392,4 +454,40 @@ bool IsWindowEventWaiting() {
   // Wake-ups stand for posted messages, which IsMessageWaiting sees; they never count here.
   return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, s.wakeEvent - 1) > 0 ||
          SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, s.wakeEvent + 1, SDL_LASTEVENT) > 0;
+}
+
+bool GetDesktopSize(int32_t& width, int32_t& height) {
+  if (!windowSystem().started) return false;
+  SDL_Rect r;
+  if (SDL_GetDisplayUsableBounds(0, &r) != 0 || r.w <= 0 || r.h <= 0) return false;
+  width = r.w;
+  height = r.h;
+  return true;
+}
+
+void RunModalLoop(PlatformWindow& modalWindow, const std::function<bool()>& done, uint32_t waitMs) {
+  WindowSystem& s = windowSystem();
+  s.modal.push_back(SDL_GetWindowID(modalWindow.Handle()));
+  struct Pop {
+    WindowSystem& s;
+    ~Pop() {
+      s.modal.pop_back();
+      if (!s.modal.empty()) return;
+      // The outermost box has returned: what waited for it runs from the program's loop.
+      std::vector<std::function<void()>> calls;
+      calls.swap(s.outsideModal);
+      for (auto& call : calls) PostCallTo(0, std::move(call));
+    }
+  } pop{s};
+  while (!done()) WaitAndProcessWindowEvents(waitMs);
+}
+
+int ModalLoopDepth() { return static_cast<int>(windowSystem().modal.size()); }
+
+void RunOutsideModalLoops(std::function<void()> call) {
+  WindowSystem& s = windowSystem();
+  if (s.modal.empty())
+    PostCallTo(0, std::move(call));
+  else
+    s.outsideModal.push_back(std::move(call));
 }

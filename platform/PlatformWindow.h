@@ -5,6 +5,7 @@
 // numbered cursors, and the loop that also runs the posted messages of MessageLoop.h.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,7 +68,19 @@ class PlatformWindow {
   PlatformWindow(const PlatformWindow&) = delete;
   PlatformWindow& operator=(const PlatformWindow&) = delete;
 
+  // The same, shaped by SetShape where the window system can shape windows; otherwise an
+  // ordinary borderless window (IsShaped() false).
+  static std::unique_ptr<PlatformWindow> CreateShaped(const std::string& captionUtf8, int32_t x, int32_t y,
+                                                      int32_t width, int32_t height, std::string& error);
+
   SDL_Window* Handle() const { return window_; }
+  bool IsShaped() const { return shaped_; }
+  // Only the region's pixels belong to the window; false when it cannot be shaped.
+  bool SetShape(const TRegion& region);
+  void Show();
+  void Hide();
+  void SetPosition(int32_t x, int32_t y);
+  void GetPosition(int32_t& x, int32_t& y) const;
   int32_t ClientWidth() const;
   int32_t ClientHeight() const;
   void SetClientSize(int32_t width, int32_t height);
@@ -101,6 +114,7 @@ class PlatformWindow {
   explicit PlatformWindow(SDL_Window* window);
 
   SDL_Window* window_;
+  bool shaped_ = false;
   uint32_t id_;
   IWindowEvents* events_ = nullptr;
   TRegion invalid_;
@@ -124,3 +138,23 @@ void ProcessWindowEvents();
 void WaitAndProcessWindowEvents(uint32_t timeoutMs);
 // An input, paint or window event waits (posted messages are IsMessageWaiting's).
 bool IsWindowEventWaiting();
+
+// The usable size of the desktop the windows open on; false when unknown.
+bool GetDesktopSize(int32_t& width, int32_t& height);
+
+// ---- Modal loops ---------------------------------------------------------------------------
+// A modal box runs the loop nested inside the handler that showed it: posted messages,
+// paints and window events keep flowing, while mouse and key input reaches only the box's
+// window. When the box returns, whatever the handler held may be gone, so scenes and
+// documents are freed only once no modal loop runs (ModalLoopDepth() == 0), through
+// RunOutsideModalLoops.
+
+// Runs window events and posted messages, waiting up to waitMs at a time, until done()
+// answers true (asked before every wait). Input to every window but modalWindow is dropped
+// meanwhile. Nests.
+void RunModalLoop(PlatformWindow& modalWindow, const std::function<bool()>& done, uint32_t waitMs = 10);
+// How many modal loops run now: 0 in the program's own loop.
+int ModalLoopDepth();
+// call runs from the program's own loop: posted at once outside modal loops, else kept
+// until the outermost modal loop has returned and posted then, in the order given.
+void RunOutsideModalLoops(std::function<void()> call);

@@ -162,6 +162,55 @@ TEST_F(WindowSystemTest, PixelsArePresentedAtTheControlsPlace) {
   EXPECT_NE(at(2, 2), 0x102030);
 }
 
+TEST_F(WindowSystemTest, AModalLoopTakesInputOnlyForItsWindowAndNests) {
+  std::string error;
+  auto box = PlatformWindow::Create("box", 0, 0, 20, 20, false, error);
+  ASSERT_NE(box, nullptr) << error;
+  RecordingEvents boxEvents;
+  box->SetEvents(&boxEvents);
+  ProcessWindowEvents();
+  boxEvents.Log.clear();
+  const auto key = [&](PlatformWindow& w, SDL_Keycode k) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = SDL_GetWindowID(w.Handle());
+    e.key.keysym.sym = k;
+    push(e);
+  };
+  EXPECT_EQ(ModalLoopDepth(), 0);
+  std::vector<std::string> order;
+  RunOutsideModalLoops([&] { order.push_back("outside at once"); });
+  int step = 0, innerDepth = 0;
+  RunModalLoop(*box, [&] {
+    switch (step++) {
+      case 0:
+        key(*window, SDLK_a);  // under the box: dropped
+        key(*box, SDLK_b);
+        window->Invalidate(TRegionRect{0, 0, 4, 4});  // paints go on
+        PostCallTo(0, [&] { order.push_back("posted"); });
+        RunOutsideModalLoops([&] { order.push_back("after the boxes"); });
+        return false;
+      case 1:
+        RunModalLoop(*window, [&] {
+          innerDepth = ModalLoopDepth();
+          return true;
+        });
+        return false;
+      default: return true;
+    }
+  });
+  EXPECT_EQ(innerDepth, 2);
+  EXPECT_EQ(ModalLoopDepth(), 0);
+  EXPECT_EQ(events.Log, std::vector<std::string>{"paint 0 0 0 0"});
+  EXPECT_EQ(boxEvents.Log, (std::vector<std::string>{"keydown 66 0 0 0"}));
+  EXPECT_EQ(order, (std::vector<std::string>{"outside at once", "posted"}));
+  ProcessWindowEvents();
+  EXPECT_EQ(order.back(), "after the boxes");
+  key(*window, SDLK_c);  // the box is gone: input reaches the window again
+  ProcessWindowEvents();
+  EXPECT_EQ(events.Log.back(), "keydown 67 0 0 0");
+}
+
 TEST(PeriodicTimer, CallsBackUntilStoppedAndNeverAfter) {
   std::atomic<int> calls{0};
   PeriodicTimer timer;
