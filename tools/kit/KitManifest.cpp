@@ -95,7 +95,10 @@ void serverList(TKitManifest& m) {
       .Button("BtnIKnow", 72, 28, 0xFFB07A20, "知道了");
 
   // The lists the scene adds after its own; the panels that use them add their names.
-  ListBuilder(m, "pic\\SystemTool\\SystemTool.xml", "SystemTool", "VSystemTool");
+  // The hint bubble's 3 x 3 box: every screen with hints loads this list.
+  ListBuilder(m, "pic\\SystemTool\\SystemTool.xml", "SystemTool", "VSystemTool")
+      .Loader("VHintSprite")
+      .Clip("HintBC", TKitArt::Panel, 8, 8, 3, 3, 0xFF203048);
   ListBuilder(m, "pic\\Player\\Player.xml", "Player", "VHallPlayerInfoSprite");
   ListBuilder(m, "pic\\Associator\\Associator.xml", "Associator", "TServerProcess, hall and table");
 }
