@@ -59,6 +59,8 @@ struct Lookup {
 
 TcpSocket::TcpSocket() : cancelFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
+TcpSocket::TcpSocket(int connectedFd) : TcpSocket() { fd_ = connectedFd; }
+
 TcpSocket::~TcpSocket() {
   if (fd_ >= 0) close(fd_);
   if (cancelFd_ >= 0) close(cancelFd_);

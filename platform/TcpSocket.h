@@ -13,6 +13,8 @@ enum class TcpResult { Ok, Timeout, Closed, Cancelled, Error };
 class TcpSocket {
  public:
   TcpSocket();
+  // Takes over a connected socket (one a listener accepted); closed when this is freed.
+  explicit TcpSocket(int connectedFd);
   ~TcpSocket();
   TcpSocket(const TcpSocket&) = delete;
   TcpSocket& operator=(const TcpSocket&) = delete;

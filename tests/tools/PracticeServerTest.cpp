@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+
+#include "foundation/LocalCfg.h"
+#include "foundation/ProfileIniFile.h"
+#include "net/DataPackage.h"
+#include "net/DebugLog.h"
+#include "net/GameMessageFormat.h"
+#include "platform/TcpSocket.h"
+#include "platform/TextCodec.h"
+#include "tests/support/LogFolder.h"
+#include "tests/support/LoopbackPeers.h"
+#include "tests/support/PracticeClient.h"
+#include "tests/support/TempFolder.h"
+#include "tools/practice-server/PracticeServer.h"
+
+namespace {
+
+// The server's log, kept for the test.
+struct ServerLog {
+  std::mutex mutex;
+  std::vector<std::string> lines;
+  TPracticeLog Sink() {
+    return [this](std::string_view line) {
+      std::lock_guard lock(mutex);
+      lines.emplace_back(line);
+    };
+  }
+  bool Holds(std::string_view part) {
+    std::lock_guard lock(mutex);
+    for (const auto& line : lines)
+      if (line.find(part) != std::string::npos) return true;
+    return false;
+  }
+};
+
+std::unique_ptr<TPracticeServer> startServer(TPracticeOptions options) {
+  auto server = std::make_unique<TPracticeServer>(std::move(options));
+  std::string error;
+  EXPECT_TRUE(server->Start(error)) << error;
+  return server;
+}
+
+bool holds(const std::vector<std::string>& calls, std::string_view call) {
+  return std::find(calls.begin(), calls.end(), call) != calls.end();
+}
+
+// Waits for the next script outcome while the client's link events flow.
+std::optional<TScriptOutcome> scriptOutcome(TPracticeServer& server) {
+  std::optional<TScriptOutcome> outcome;
+  PumpUntil([&] { return (outcome = server.WaitForScript(0)).has_value(); }, 10000);
+  return outcome;
+}
+
+TEST(PracticeServer, TwoStageLogonThroughTheClientsOwnLinkAndBuilders) {
+  TLogFolder logs;
+  ServerLog log;
+  TPracticeOptions options;
+  options.Halls = {{Gbk("甲"), 5, 100, 20}, {"Two", 50, 300, 10}};
+  options.Log = log.Sink();
+  auto server = startServer(std::move(options));
+
+  TPracticeClient client(TPracticeClient::TKind::MainServer, "alice", server->MainPort());
+  client.Connect();
+  ASSERT_TRUE(PumpUntil([&] { return holds(client.Calls, "ServerFinish"); }));
+  EXPECT_TRUE(client.LogonSent);
+  EXPECT_EQ(client.Calls,
+            (std::vector<std::string>{"LogonResult alice", "PlayerInfo alice",
+                                      "ServerInfo " + Gbk("甲") + "|127.0.0.1|" + std::to_string(server->HallPort(0)),
+                                      "ServerInfo Two|127.0.0.1|" + std::to_string(server->HallPort(1)),
+                                      "ServerFinish"}));
+  ASSERT_EQ(client.Servers.size(), 2u);
+  EXPECT_EQ(client.Servers[1].BetNumber, 50);
+  EXPECT_EQ(client.Servers[1].Capacity, 300);
+  EXPECT_TRUE(server->WaitForMainLogons(1, 5000));
+  // The server's answers came enciphered with the session both ends derived.
+  for (size_t i = 1; i < client.Received.size(); ++i) EXPECT_EQ(client.Received[i].substr(0, 4), "1111");
+
+  // The hall logs on the same way, then finishes the hall's start.
+  TPracticeClient hall(TPracticeClient::TKind::Hall, "alice", server->HallPort(1));
+  hall.Connect();
+  ASSERT_TRUE(PumpUntil([&] { return hall.Received.size() == 2; }));
+  EXPECT_EQ(ParseGameMessage(hall.Received[0]).Name, "[sh_Logon]");
+  EXPECT_EQ(hall.Received[1], "1111[sh_Init_Finish]");
+  EXPECT_TRUE(client.Errors.empty());
+  EXPECT_FALSE(log.Holds(client.Digest));  // the digest never reaches the server's log
+  EXPECT_TRUE(log.Holds("logged on alice"));
+}
+
+TEST(PracticeServer, AnExpectationNeverMetFailsWithTheLineItWaitedFor) {
+  TLogFolder logs;
+  TPracticeOptions options;
+  options.HallScript = ParseScript(
+      "#timeout 200\n"
+      "2026-12-19 03:04:05 Received:0000[sh_Hello]{name}\n"
+      "2026-12-19 03:04:05 Send    : 0000[c_Never]*\n");
+  auto server = startServer(std::move(options));
+  TPracticeClient hall(TPracticeClient::TKind::Hall, "bob", server->HallPort(0));
+  hall.Connect();
+  const auto outcome = scriptOutcome(*server);
+  ASSERT_TRUE(outcome.has_value());
+  EXPECT_FALSE(outcome->Passed);
+  EXPECT_EQ(outcome->Failure.rfind("line 3: 2026-12-19 03:04:05 Send    : 0000[c_Never]*", 0), 0u) << outcome->Failure;
+  EXPECT_NE(outcome->Failure.find("200 ms"), std::string::npos);
+  EXPECT_TRUE(holds(hall.Received, "0000[sh_Hello]bob"));  // the placeholder took the user's name
+}
+
+TEST(PracticeServer, ARecordedDebugLogPlaysBackByteForByte) {
+  TLogFolder logs;
+  // What the client's debug log wrote in one session: the logon, then the hall's texts and
+  // one text the client sent in between.
+  const std::vector<std::string> texts = {"0000[sh_Room_List]001\r" + Gbk("一号桌") + "\r\r4",
+                                          "0000[sh_Init_Finish]",
+                                          "1111[sh_Chat]bob\r" + Gbk("你好") + "\r{x}",
+                                          "0000[sh_DI]1;2;3\r"};
+  LocalCfg.IsWriteDebugLog = true;
+  LogSent("0000[ch_Logon]bob\rQUILTWARDENPROX\r1.26\rKRT\r00000000\r10");
+  LogReceived("0000[sh_Logon_Validate]0\r1,2,3");
+  LogSent("1111[ch_Logon]secret");
+  LogReceived("1111[sh_Logon]0\rbob\r0\r0\rhi");
+  LogReceived(texts[0]);
+  LogReceived(texts[1]);
+  LogSent("0000[c_Ready]bob\r1");
+  LogReceived(texts[2]);
+  LogReceived(texts[3]);
+  LocalCfg.IsWriteDebugLog = false;
+  std::ifstream in(logs.Path() / CurrentDebugLogFileName(), std::ios::binary);
+  const std::string recorded{std::istreambuf_iterator<char>(in), {}};
+  ASSERT_FALSE(recorded.empty());
+
+  TPracticeOptions options;
+  options.HallScript = ParseScript(recorded);
+  ASSERT_EQ(options.HallScript.Steps.size(), 5u);  // the logon is the server's own work
+  auto server = startServer(std::move(options));
+  TPracticeClient hall(TPracticeClient::TKind::Hall, "bob", server->HallPort(0));
+  hall.OnText = [&](std::string_view text) {
+    if (text == texts[1]) hall.Send("0000[c_Ready]bob\r1");
+  };
+  hall.Connect();
+  const auto outcome = scriptOutcome(*server);
+  ASSERT_TRUE(outcome.has_value());
+  EXPECT_TRUE(outcome->Passed) << outcome->Failure;
+  ASSERT_TRUE(PumpUntil([&] { return hall.Received.size() == texts.size() + 1; }));
+  const std::vector<std::string> played(hall.Received.begin() + 1, hall.Received.end());  // after "[sh_Logon]"
+  EXPECT_EQ(played, texts);
+}
+
+TEST(PracticeScript, LinesOfTheDebugLogBecomeSendsAndExpectations) {
+  std::vector<std::string> skipped;
+  const TScript script = ParseScript(
+      "2026-12-19 03:04:05 Received:0000[sh_A]1{/#13/}2\r\n"
+      "{/#13/}3\n"                                     // continues the received text
+      "2026-12-19 03:04:05 Received:001A0000[sh_B]x\n"  // with the four length digits
+      "Received:[sh_C]\n"                              // no flag: a plain text
+      "2026-12-19 03:04:05 Send    : 0000[c_D]{name}\n"
+      "{seat}\n"                                       // a sent text's own line break
+      "#set seat=3\n"
+      "#timeout 50\n"
+      "#timeout soon\n"
+      "just words\n"
+      "Send    : 0000no name\n"
+      "2026-12-19 03:04:05 Send    : 1111********\n"    // the masked enciphered logon
+      "Send    : 0000[c_E]\n",
+      &skipped);
+  ASSERT_EQ(script.Steps.size(), 5u);
+  EXPECT_EQ(script.Steps[0].Text, "0000[sh_A]1\r2\r3");
+  EXPECT_EQ(script.Steps[0].LineNumber, 1);
+  EXPECT_EQ(script.Steps[1].Text, "0000[sh_B]x");
+  EXPECT_EQ(script.Steps[2].Text, "0000[sh_C]");
+  EXPECT_EQ(script.Steps[3].What, TScriptStep::Kind::Expect);
+  EXPECT_EQ(script.Steps[3].Text, "[c_D]{name}\r{seat}");
+  EXPECT_EQ(script.Steps[3].TimeoutMs, kDefaultExpectTimeoutMs);
+  EXPECT_EQ(script.Steps[4].Text, "[c_E]");
+  EXPECT_EQ(script.Steps[4].TimeoutMs, 50u);
+  EXPECT_EQ(script.Values.at("seat"), "3");
+  EXPECT_EQ(skipped, (std::vector<std::string>{"line 9: a #timeout that is no number",
+                                               "line 10: neither a received nor a sent text",
+                                               "line 11: an expectation without a message name"}));
+  EXPECT_EQ(ExpandPlaceholders("[c_D]{name}\r{seat}\r{other}", {{"name", "bob"}, {"seat", "3"}}),
+            "[c_D]bob\r3\r{other}");
+}
+
+TEST(PracticeScript, ExpectationsMatchByNameAndFields) {
+  const struct {
+    const char* pattern;
+    const char* text;
+    bool matches;
+  } cases[] = {
+      {"[c_A]1\r2", "0000[c_A]1\r2", true},
+      {"[c_A]1\r2", "1111[c_A]1\r2", true},  // the flag is not compared
+      {"[c_A]1\r2", "0000[c_A]1\r3", false},
+      {"[c_A]1\r2", "0000[c_A]1\r2\r3", false},
+      {"[c_A]1\r*", "0000[c_A]1\rany", true},
+      {"[c_A]*\r2", "0000[c_A]1", false},
+      {"[c_A]1\r**", "0000[c_A]1", true},
+      {"[c_A]1\r**", "0000[c_A]1\r2\r3", true},
+      {"[c_A]", "0000[c_B]", false},
+      {"[c_A]", "0000[c_A]", true},
+      {"[c_A]", "garbage", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MatchesExpectation(c.pattern, c.text), c.matches) << c.pattern << " / " << c.text;
+}
+
+TEST(PracticeServer, BadPeersEndTheirLinkAndOthersAreStillServed) {
+  TLogFolder logs;
+  ServerLog log;
+  TPracticeOptions options;
+  options.Log = log.Sink();
+  options.ReadTimeoutMs = 5000;
+  auto server = startServer(std::move(options));
+  // A frame with a wrong check value (a client with other check words).
+  std::string badCheck = std::string(1, '\x01') + "0000[ch_Logon]x\rW\r1\rK\r0\r10" + std::string(8, '\0');
+  const std::string frames[] = {"00", "ZZZZ", ServerFrameOf(badCheck)};
+  for (const std::string& bytes : frames) {
+    TcpSocket peer;
+    std::string error;
+    ASSERT_EQ(peer.Connect("127.0.0.1", server->MainPort(), 2000, error), TcpResult::Ok) << error;
+    ASSERT_EQ(peer.WriteAll(bytes.data(), bytes.size(), 2000, error), TcpResult::Ok);
+    if (bytes == "00") continue;  // goes away mid-frame
+    char c;
+    size_t got = 0;
+    EXPECT_EQ(peer.ReadSome(&c, 1, got, 5000, error), TcpResult::Closed);  // the server ended the link
+  }
+  TPracticeClient client(TPracticeClient::TKind::MainServer, "carol", server->MainPort());
+  client.Connect();
+  EXPECT_TRUE(PumpUntil([&] { return holds(client.Calls, "ServerFinish"); }));
+  EXPECT_TRUE(PumpUntil([&] { return log.Holds("in the middle of a frame"); }));
+  EXPECT_TRUE(log.Holds("refused: "));
+  EXPECT_TRUE(log.Holds("check value does not match"));
+}
+
+TEST(PracticeServer, ListensOnTheLoopbackAddressOnly) {
+  TPracticeOptions options;
+  auto server = startServer(std::move(options));
+  TcpSocket other;
+  std::string error;
+  // 127.0.0.2 reaches this machine too, but not a socket bound to 127.0.0.1 alone.
+  EXPECT_NE(other.Connect("127.0.0.2", server->MainPort(), 2000, error), TcpResult::Ok);
+  TcpSocket loopback;
+  EXPECT_EQ(loopback.Connect("127.0.0.1", server->MainPort(), 2000, error), TcpResult::Ok) << error;
+}
+
+TEST(PracticeServer, TheProgramFolderSettingsPointAtItAndNoWebAddressIsLeft) {
+  TTempFolder folder;
+  folder.Write("Y_LocalCfg.vol", "[general]\r\nUserName=bob\r\nBankURL=http://bank.example/\r\nHostPort=3000\r\n");
+  auto server = startServer(TPracticeOptions{});
+  server->WriteLocalSettings(folder.Path());
+  TProfileIniFile ini(folder.Path() / "Y_LocalCfg.vol");
+  EXPECT_EQ(ini.FindValue("general", "HostAddress"), "127.0.0.1");
+  EXPECT_EQ(ini.FindValue("general", "HostPort"), std::to_string(server->MainPort()));
+  EXPECT_EQ(ini.FindValue("general", "UserName"), "bob");
+  for (const std::string& key : PracticeWebAddressKeys()) EXPECT_EQ(ini.FindValue("general", key), "") << key;
+}
+
+}  // namespace

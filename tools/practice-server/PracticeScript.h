@@ -1,0 +1,51 @@
+#pragma once
+// Scripts of the practice server, in the line form of the client's debug log, so a session
+// the client recorded plays back as it was:
+//   <time stamp> Received:<text>   the server sends text (four length digits before the flag
+//                                  may stand there or not; "{/#13/}" is a carriage return)
+//   <time stamp> Send    : <text>  the server waits until the client sends a matching text
+// A line with neither continues the message above it (the log writes a sent text's carriage
+// returns as they are, so those lines join with one). Lines starting with "#" are comments,
+// except "#set NAME=VALUE" (a placeholder's value) and "#timeout MS" (the wait of later
+// expectations). The logon exchange itself ("[ch_Logon]", "[sh_Logon_Validate]", "[sh_Logon]"
+// and the masked enciphered logon) is the server's own work and is skipped in scripts.
+//
+// Placeholders "{name}" (the logged-on user), "{seat}" and "{room}" are replaced in texts
+// sent and expected. In an expectation a field "*" matches any field and a last field "**"
+// any number of further fields; the flag is not compared.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct TScriptStep {
+  enum class Kind { Send, Expect };
+  Kind What = Kind::Send;
+  std::string Text;     // Send: flag and text; Expect: the pattern from its name on
+  int LineNumber = 0;   // of the step's first line, from 1
+  std::string Line;     // that line as written, for the report
+  uint32_t TimeoutMs = 0;
+};
+
+struct TScript {
+  std::vector<TScriptStep> Steps;
+  std::map<std::string, std::string> Values;  // from "#set"
+};
+
+inline constexpr uint32_t kDefaultExpectTimeoutMs = 10000;
+
+// Bad lines are not an error: what cannot be read is skipped (an expectation with no
+// bracketed name, a "#timeout" that is no number) and noted in skipped.
+TScript ParseScript(std::string_view text, std::vector<std::string>* skipped = nullptr);
+
+// Every "{key}" of values in text replaced by its value; other braces stay.
+std::string ExpandPlaceholders(std::string_view text, const std::map<std::string, std::string>& values);
+
+// Whether the client's text (flag, name, fields) matches the expanded pattern.
+bool MatchesExpectation(std::string_view pattern, std::string_view clientText);
+
+// The text of a "Received:" log line's message as it went over the wire: flag, name and
+// fields, without length digits or anything else before the flag ("0000" when no flag).
+std::string ReceivedMessageText(std::string_view afterMarker);

@@ -1,0 +1,271 @@
+#include "tools/practice-server/PracticeServer.h"
+
+#include <chrono>
+#include <random>
+
+#include "foundation/ProfileIniFile.h"
+#include "net/GameMessageFormat.h"
+#include "platform/TextCodec.h"
+#include "protocol/ClientLogon.h"
+
+namespace {
+
+constexpr size_t kMaxUserNameBytes = 64;
+constexpr size_t kDigestLength = 32;
+
+using Clock = std::chrono::steady_clock;
+
+uint32_t remainingMs(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left <= 0 ? 0 : static_cast<uint32_t>(left);
+}
+
+bool isDigest(std::string_view text) {
+  if (text.size() != kDigestLength) return false;
+  for (char c : text)
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+  return true;
+}
+
+// What the client's logon builders send: "[ch_Logon]" with name, word or digest, version,
+// game code, machine serial and the logon number.
+bool isLogonText(const TParsedGameMessage& message) {
+  return message.Name == "[ch_Logon]" && message.Fields.size() == 6 && !message.Fields[0].empty() &&
+         message.Fields[0].size() <= kMaxUserNameBytes;
+}
+
+TCipherState freshSession() {
+  std::random_device device;
+  TCipherState state;
+  for (uint8_t& b : state) b = static_cast<uint8_t>(device());
+  return state;
+}
+
+// The session state as the server sends it: enciphered with the user name's state, in
+// decimal, comma-separated (what the client's SessionCipherState undoes).
+std::string keyListFor(std::string_view userName, const TCipherState& session) {
+  TCipherState userState = CipherKeyFromString(userName);
+  TCipherState wire = session;
+  EncipherBuffer(wire.data(), wire.data(), wire.size(), userState);
+  std::string list;
+  for (uint8_t b : wire) list += (list.empty() ? "" : ",") + std::to_string(b);
+  return list;
+}
+
+std::string decimal(int64_t value) { return std::to_string(value); }
+
+}  // namespace
+
+const std::vector<std::string>& PracticeWebAddressKeys() {
+  static const std::vector<std::string> keys = {
+      "BankURL", "ShopURL", "RegularURL", "GuideURL", "HostSeverURL", "ModelsURL", "HomePageURL", "CACURL",
+      "ForumURL", "MatchURL", "BindEmailURL", "ConsortiaURL", "AreaMatchURL", "ZelvarLeagueURL", "LoginWebURL",
+      "AutoLoginWebURL", "TouSuZiXunWebURL", "VemmoWebURL", "VemmoPlayURL", "VemmoGameDataURL",
+      "VemmoShortcutShareURL", "VemmoGetShareIDURL", "CertificateKeyURL", "CertificateURL", "CheckCertificateURL",
+      "MatchApiUrl", "AreaMatchApiUrl", "GameRoomAdURL", "SsoJumpURL", "ForgetPassword"};
+  return keys;
+}
+
+TPracticeServer::TPracticeServer(TPracticeOptions options) : options_(std::move(options)) {
+  if (options_.Halls.empty()) options_.Halls.push_back({Gbk("练习场"), 5, 100, 20});
+}
+
+TPracticeServer::~TPracticeServer() { Stop(); }
+
+void TPracticeServer::log(std::string_view line) const {
+  if (options_.Log) options_.Log(line);
+}
+
+bool TPracticeServer::Start(std::string& error) {
+  if (!main_.Listen(options_.MainPort, error)) return false;
+  for (size_t i = 0; i < options_.Halls.size(); ++i) {
+    halls_.push_back(std::make_unique<TcpListener>());
+    if (!halls_.back()->Listen(0, error)) return false;
+  }
+  log("main server on 127.0.0.1:" + decimal(main_.Port()));
+  acceptThreads_.emplace_back([this] { acceptLoop(main_, false); });
+  for (size_t i = 0; i < halls_.size(); ++i) {
+    log("hall " + options_.Halls[i].Name + " on 127.0.0.1:" + decimal(halls_[i]->Port()));
+    acceptThreads_.emplace_back([this, i] { acceptLoop(*halls_[i], true); });
+  }
+  return true;
+}
+
+void TPracticeServer::Stop() {
+  if (stopping_.exchange(true)) return;
+  main_.Cancel();
+  for (auto& hall : halls_) hall->Cancel();
+  for (auto& thread : acceptThreads_) thread.join();
+  std::list<std::thread> links;
+  {
+    std::lock_guard lock(mutex_);
+    for (TPracticeLink* link : links_) link->Cancel();
+    links.swap(linkThreads_);
+  }
+  for (auto& thread : links) thread.join();
+}
+
+void TPracticeServer::acceptLoop(TcpListener& listener, bool isHall) {
+  int serial = 0;
+  while (!stopping_.load()) {
+    std::unique_ptr<TcpSocket> peer;
+    std::string error;
+    const TcpResult result = listener.Accept(peer, UINT32_MAX, error);
+    if (result == TcpResult::Cancelled) return;
+    if (result != TcpResult::Ok) {
+      log("accept failed: " + error);
+      return;
+    }
+    const std::string label = std::string(isHall ? "hall" : "main") + "#" + decimal(++serial);
+    std::lock_guard lock(mutex_);
+    if (stopping_.load()) return;
+    linkThreads_.emplace_back([this, isHall, label, socket = std::move(peer)]() mutable {
+      TPracticeLink link(std::move(socket), label, options_.Log);
+      {
+        std::lock_guard lock(mutex_);
+        if (stopping_.load()) return;
+        links_.push_back(&link);
+      }
+      link.Log("connected");
+      if (isHall) serveHall(link);
+      else serveMain(link);
+      link.Log("closed");
+      std::lock_guard lock(mutex_);
+      std::erase(links_, &link);
+    });
+  }
+}
+
+std::optional<std::string> TPracticeServer::logon(TPracticeLink& link) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(options_.ReadTimeoutMs);
+  std::string text;
+  // Stage 1: the plain logon names the user; any user is welcome.
+  if (link.Read(text, remainingMs(deadline)) != TLinkRead::Message) return std::nullopt;
+  const TParsedGameMessage first = ParseGameMessage(text);
+  if (text.substr(0, kFlagLength) != kPlainFlag || !isLogonText(first)) {
+    link.Log("refused: the first text is no logon");
+    return std::nullopt;
+  }
+  const std::string userName = first.Fields[0];
+
+  // Stage 2: fresh key bytes for this session, sent under the user name's state.
+  TCipherState session = freshSession();
+  if (!link.SendPlain("[sh_Logon_Validate]", {"0", keyListFor(userName, session)})) return std::nullopt;
+  link.SetSession(session);
+  WipeSecret(text);
+
+  // Stage 3: the enciphered logon; its digest is checked for its form only.
+  for (;;) {
+    if (link.Read(text, remainingMs(deadline)) != TLinkRead::Message) return std::nullopt;
+    if (text.substr(0, kFlagLength) != kCipherFlag) {
+      link.Log("not awaited before the enciphered logon; skipped");
+      continue;
+    }
+    TParsedGameMessage second = ParseGameMessage(text);
+    const bool good = isLogonText(second) && second.Fields[0] == userName && isDigest(second.Fields[1]);
+    WipeSecret(text);
+    if (second.Fields.size() > 1) WipeSecret(second.Fields[1]);
+    if (!good) {
+      link.Log("refused: the enciphered logon is malformed or names another user");
+      return std::nullopt;
+    }
+    link.Log("logged on " + userName);
+    return userName;
+  }
+}
+
+void TPracticeServer::serveMain(TPracticeLink& link) {
+  const std::optional<std::string> user = logon(link);
+  if (!user) return;
+  bool sent = link.SendEnciphered("[sh_Logon]", {"0", *user, "0", "0", Gbk("欢迎来到练习服务器")}) &&
+              link.SendEnciphered("[sh_Player_Info]", {*user, "1000000", "1", "1", "1", "1", "1", "1", "0", "1000",
+                                                       "1", "0"});
+  for (size_t i = 0; sent && i < options_.Halls.size(); ++i) {
+    const TPracticeHall& hall = options_.Halls[i];
+    sent = link.SendEnciphered("[sh_SI]", {hall.Name, "127.0.0.1", decimal(halls_[i]->Port()), decimal(hall.BaseBet),
+                                           decimal(hall.Capacity), "1", decimal(hall.Tables), "1"});
+  }
+  if (sent) sent = link.SendEnciphered("[sh_Server_Finish]", {});
+  if (!sent) return;
+  {
+    std::lock_guard lock(mutex_);
+    ++mainLogons_;
+  }
+  changed_.notify_all();
+  // The client closes the link once it has the list; until then what it sends is logged.
+  std::string text;
+  while (!stopping_.load()) {
+    const TLinkRead result = link.Read(text, 1000);
+    if (result == TLinkRead::Closed || result == TLinkRead::Broken) return;
+  }
+}
+
+void TPracticeServer::serveHall(TPracticeLink& link) {
+  const std::optional<std::string> user = logon(link);
+  if (!user) return;
+  if (!link.SendEnciphered("[sh_Logon]", {"0", *user, "0", "0", Gbk("欢迎来到练习场")})) return;
+  if (!options_.HallScript.Steps.empty()) {
+    TScriptOutcome outcome = playScript(link, *user);
+    log(outcome.Passed ? "script passed" : "script failed: " + outcome.Failure);
+    {
+      std::lock_guard lock(mutex_);
+      outcomes_.push_back(std::move(outcome));
+    }
+    changed_.notify_all();
+  } else if (!link.SendEnciphered("[sh_Init_Finish]", {})) {
+    return;
+  }
+  std::string text;
+  while (!stopping_.load()) {
+    const TLinkRead result = link.Read(text, 1000);
+    if (result == TLinkRead::Closed || result == TLinkRead::Broken) return;
+  }
+}
+
+TScriptOutcome TPracticeServer::playScript(TPracticeLink& link, const std::string& userName) {
+  std::map<std::string, std::string> values = {{"seat", "0"}, {"room", "1"}};
+  for (const auto& [key, value] : options_.HallScript.Values) values[key] = value;
+  values["name"] = userName;
+  auto failed = [](const TScriptStep& step, std::string_view why) {
+    return TScriptOutcome{false, "line " + std::to_string(step.LineNumber) + ": " + step.Line + " (" + std::string(why) + ")"};
+  };
+  for (const TScriptStep& step : options_.HallScript.Steps) {
+    const std::string text = ExpandPlaceholders(step.Text, values);
+    if (step.What == TScriptStep::Kind::Send) {
+      if (!link.Send(text)) return failed(step, "could not be sent");
+      continue;
+    }
+    const auto deadline = Clock::now() + std::chrono::milliseconds(step.TimeoutMs);
+    for (;;) {
+      std::string got;
+      const TLinkRead result = link.Read(got, remainingMs(deadline));
+      if (result == TLinkRead::Timeout) return failed(step, "not sent within " + std::to_string(step.TimeoutMs) + " ms");
+      if (result != TLinkRead::Message) return failed(step, "the client left first");
+      if (MatchesExpectation(text, got)) break;
+      link.Log("not the awaited text; skipped");
+    }
+  }
+  return TScriptOutcome{true, {}};
+}
+
+bool TPracticeServer::WaitForMainLogons(int count, uint32_t timeoutMs) {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return mainLogons_ >= count; });
+}
+
+std::optional<TScriptOutcome> TPracticeServer::WaitForScript(uint32_t timeoutMs) {
+  std::unique_lock lock(mutex_);
+  if (!changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return outcomes_.size() > outcomesTaken_; }))
+    return std::nullopt;
+  return outcomes_[outcomesTaken_++];
+}
+
+void TPracticeServer::WriteLocalSettings(const std::filesystem::path& folder) const {
+  TProfileIniFile ini(folder / "Y_LocalCfg.vol");
+  ini.WriteString("general", "HostAddress", "127.0.0.1");
+  ini.WriteString("general", "HostPort", decimal(main_.Port()));
+  // The other main servers a region may pick are this one too.
+  ini.WriteString("general", "CNHostAddress", "127.0.0.1");
+  ini.WriteString("general", "CNCHostAddress", "127.0.0.1");
+  for (const std::string& key : PracticeWebAddressKeys()) ini.WriteString("general", key, "");
+}

@@ -1,0 +1,97 @@
+#pragma once
+// The practice server: a local peer for the client on 127.0.0.1 only. Its main-server
+// listener accepts any user through the two-stage logon and lists its practice halls; each
+// hall listener logs the user on the same way and then plays its script (or just finishes
+// the hall's start). Ports are chosen when it starts (0: any free port) and written into
+// the program folder's "Y_LocalCfg.vol" with every web address emptied, so the client
+// started there talks to this server and waits for nothing on the network.
+//
+// Every link runs on a thread of its own; Stop ends them all at once.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/TcpListener.h"
+#include "tools/practice-server/PracticeLink.h"
+#include "tools/practice-server/PracticeScript.h"
+
+struct TPracticeHall {
+  std::string Name;  // GBK
+  int32_t BaseBet = 5;
+  int32_t Capacity = 100;
+  int32_t Tables = 20;
+};
+
+struct TPracticeOptions {
+  uint16_t MainPort = 0;  // 0: any free port
+  std::vector<TPracticeHall> Halls;  // empty: one default hall
+  TScript HallScript;  // played on every hall link after its logon
+  uint32_t ReadTimeoutMs = 30000;  // a logon step the client does not take in this time ends the link
+  TPracticeLog Log;  // nullptr: nothing is logged
+};
+
+// How the last hall script ended.
+struct TScriptOutcome {
+  bool Passed = false;
+  std::string Failure;  // "line N: <line>" of the expectation not met, and why
+};
+
+class TPracticeServer {
+ public:
+  explicit TPracticeServer(TPracticeOptions options);
+  ~TPracticeServer();
+  TPracticeServer(const TPracticeServer&) = delete;
+  TPracticeServer& operator=(const TPracticeServer&) = delete;
+
+  // Listens on every port; false with error set when a listener cannot be opened.
+  bool Start(std::string& error);
+  void Stop();
+
+  uint16_t MainPort() const { return main_.Port(); }
+  uint16_t HallPort(size_t hall) const { return halls_.at(hall)->Port(); }
+  const std::vector<TPracticeHall>& Halls() const { return options_.Halls; }
+
+  // Writes HostAddress 127.0.0.1, HostPort and empty web addresses into folder's
+  // "Y_LocalCfg.vol" (the other keys stay). Throws like the settings writer.
+  void WriteLocalSettings(const std::filesystem::path& folder) const;
+
+  // Waits up to timeoutMs for count logons to have finished on the main listener.
+  bool WaitForMainLogons(int count, uint32_t timeoutMs);
+  // Waits up to timeoutMs for the next hall script (after those already reported) to end.
+  std::optional<TScriptOutcome> WaitForScript(uint32_t timeoutMs);
+
+ private:
+  void acceptLoop(TcpListener& listener, bool isHall);
+  void serveMain(TPracticeLink& link);
+  void serveHall(TPracticeLink& link);
+  // The two-stage logon; the user's name, or nothing when the link ended on the way.
+  std::optional<std::string> logon(TPracticeLink& link);
+  TScriptOutcome playScript(TPracticeLink& link, const std::string& userName);
+  void log(std::string_view line) const;
+
+  TPracticeOptions options_;
+  TcpListener main_;
+  std::vector<std::unique_ptr<TcpListener>> halls_;
+  std::vector<std::thread> acceptThreads_;
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::atomic<bool> stopping_{false};
+  std::list<std::thread> linkThreads_;
+  std::vector<TPracticeLink*> links_;
+  int mainLogons_ = 0;
+  std::vector<TScriptOutcome> outcomes_;
+  size_t outcomesTaken_ = 0;
+};
+
+// The keys of the client's settings that name web addresses, emptied by WriteLocalSettings.
+const std::vector<std::string>& PracticeWebAddressKeys();
