@@ -4,7 +4,6 @@
 
 #include "platform/LocalTime.h"
 #include "platform/TextCodec.h"
-#include "sprites/MMTimer.h"
 #include "platform/Tick.h"
 
 namespace {
@@ -66,21 +65,6 @@ double chatTimeOf(const LocalDateTime& t) {
   const int64_t seconds = int64_t{t.hour} * 3600 + int64_t{t.minute} * 60 + t.second;
   return static_cast<double>(days) + static_cast<double>(seconds) / 86400.0;
 }
-
-// The delay tester's ticks on a window timer.
-class WindowDelayTimer final : public IDelayTimer {
- public:
-  void Start(uint32_t intervalMs, std::function<void()> onTimer) override {
-    timer_.SetEnabled(false);
-    timer_.SetInterval(intervalMs);
-    timer_.SetOnTimer([tick = std::move(onTimer)](TAbstractTimer*) { tick(); });
-    timer_.SetEnabled(true);
-  }
-  void Stop() override { timer_.SetEnabled(false); }
-
- private:
-  TWinTimer timer_;
-};
 
 }  // namespace
 
@@ -316,9 +300,9 @@ void TChatList::trim() {
 
 // ---- TTestDelay ----
 
-TTestDelay::TTestDelay(IDelayListener* Listener) : TTestDelay(Listener, std::make_unique<WindowDelayTimer>()) {}
+TTestDelay::TTestDelay(IDelayListener* Listener) : TTestDelay(Listener, CreateIntervalTimer()) {}
 
-TTestDelay::TTestDelay(IDelayListener* Listener, std::unique_ptr<IDelayTimer> Timer)
+TTestDelay::TTestDelay(IDelayListener* Listener, std::unique_ptr<IIntervalTimer> Timer)
     : listener_(Listener), timer_(std::move(Timer)) {
   Restart();
 }

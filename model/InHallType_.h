@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/IntervalTimer.h"
 #include "foundation/unitInter.h"
 #include "protocol/ServerRecords.h"
 
@@ -205,24 +206,15 @@ class IDelayListener {
   ~IDelayListener() = default;
 };
 
-// The periodic GUI-thread timer the delay tester runs on: the window timer, or a
-// hand-driven one in tests.
-class IDelayTimer {
- public:
-  virtual ~IDelayTimer() = default;
-  // Stops any running timer, then calls OnTimer every IntervalMs (> 0) until Stop.
-  virtual void Start(uint32_t IntervalMs, std::function<void()> OnTimer) = 0;
-  virtual void Stop() = 0;
-};
-
 // Times the hall link: Elapsed is the time since the last Restart (the hall restarts it on
 // every received message), and the listener is called every interval while it is above 0.
 class TTestDelay : public VObject {
  public:
-  // Listener is borrowed and must outlive the tester. The first form runs on a window
-  // timer (ticks on the GUI thread's message loop); the second owns the given timer.
+  // Listener is borrowed and must outlive the tester. The first form runs on a timer of
+  // the installed factory (the window timer: ticks on the GUI thread's message loop); the
+  // second owns the given timer.
   explicit TTestDelay(IDelayListener* Listener);
-  TTestDelay(IDelayListener* Listener, std::unique_ptr<IDelayTimer> Timer);
+  TTestDelay(IDelayListener* Listener, std::unique_ptr<IIntervalTimer> Timer);
   ~TTestDelay() override;
 
   void Restart();
@@ -235,5 +227,5 @@ class TTestDelay : public VObject {
   IDelayListener* listener_;
   int32_t interval_ = 0;
   uint32_t startTick_ = 0;
-  std::unique_ptr<IDelayTimer> timer_;
+  std::unique_ptr<IIntervalTimer> timer_;
 };

@@ -10,7 +10,6 @@
 #include "platform/DebugOutput.h"
 #include "platform/TextCodec.h"
 #include "platform/Tick.h"
-#include "sprites/MMTimer.h"
 
 namespace {
 
@@ -420,7 +419,7 @@ TReplayMsgArray SplitReplayGameText(std::string_view gameText) {
   return messages;
 }
 
-TReplayReadFileEx::TReplayReadFileEx(std::filesystem::path fileName, std::unique_ptr<IReplayTimer> timer)
+TReplayReadFileEx::TReplayReadFileEx(std::filesystem::path fileName, std::unique_ptr<IIntervalTimer> timer)
     : TReplayReadFile(std::string(kReplayGameCode), kReplayMaxKept, kReplayMaxUnkept, std::move(fileName)),
       timer_(std::move(timer)) {}
 
@@ -567,7 +566,7 @@ void TReplayReadFileEx::playMessage(const TReplayMsg& msg) {
 
 // ---- The replay server ----
 
-TReplayServer::TReplayServer(const std::filesystem::path& fileName, std::unique_ptr<IReplayTimer> timer)
+TReplayServer::TReplayServer(const std::filesystem::path& fileName, std::unique_ptr<IIntervalTimer> timer)
     : recorder_(fileName), player_(fileName, std::move(timer)) {
   player_.SetOnStart([this] { recorder_.SetSuspended(true); });
   player_.SetOnEnd([this] {
@@ -582,21 +581,6 @@ void TReplayServer::HandOverLiveState() {
 
 namespace {
 
-// The playback's ticks on a window timer.
-class WindowReplayTimer final : public IReplayTimer {
- public:
-  void Start(uint32_t intervalMs, std::function<void()> onTimer) override {
-    timer_.SetEnabled(false);
-    timer_.SetInterval(intervalMs);
-    timer_.SetOnTimer([tick = std::move(onTimer)](TAbstractTimer*) { tick(); });
-    timer_.SetEnabled(true);
-  }
-  void Stop() override { timer_.SetEnabled(false); }
-
- private:
-  TWinTimer timer_;
-};
-
 std::unique_ptr<TReplayServer>& server() {
   static std::unique_ptr<TReplayServer> instance;
   return instance;
@@ -606,9 +590,9 @@ std::unique_ptr<TReplayServer>& server() {
 
 TReplayServer* ReplayServer() { return server().get(); }
 
-void CreateReplayServer(std::unique_ptr<IReplayTimer> timer) {
+void CreateReplayServer(std::unique_ptr<IIntervalTimer> timer) {
   if (!LocalCfg.IsWriteReplayFile || server()) return;
-  if (!timer) timer = std::make_unique<WindowReplayTimer>();
+  if (!timer) timer = CreateIntervalTimer();
   server() = std::make_unique<TReplayServer>(ReplayFilePath(kReplayGameCode), std::move(timer));
   SetReplayRecorder(&server()->Recorder());
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/IntervalTimer.h"
 #include "foundation/unitInter.h"
 #include "model/InRoomType_Base.h"
 #include "model/ReplayFile.h"
@@ -29,15 +30,6 @@ inline constexpr int32_t kReplaySeats = 4;
 // How a carriage return inside a message is written in a game text.
 inline constexpr std::string_view kReplayShownCr = "{/#13/}";
 inline constexpr uint32_t kReplayTimerIntervalMs = 200;
-
-// The periodic GUI-thread timer of the playback.
-class IReplayTimer {
- public:
-  virtual ~IReplayTimer() = default;
-  // Stops a running timer, then calls onTimer every intervalMs until Stop.
-  virtual void Start(uint32_t intervalMs, std::function<void()> onTimer) = 0;
-  virtual void Stop() = 0;
-};
 
 // A message text's name (between the first "[" and "]", or "<" and ">") and its
 // carriage-return-separated fields.
@@ -135,7 +127,7 @@ class TReplayReadFileEx final : public TReplayReadFile {
   using TEvent = std::function<void()>;
 
   // timer may be nullptr: the playback then moves only through PlayTick.
-  TReplayReadFileEx(std::filesystem::path fileName, std::unique_ptr<IReplayTimer> timer);
+  TReplayReadFileEx(std::filesystem::path fileName, std::unique_ptr<IIntervalTimer> timer);
   ~TReplayReadFileEx() override;
 
   // Loads the game and splits it into its playable messages; speed 1, no viewer seat.
@@ -185,7 +177,7 @@ class TReplayReadFileEx final : public TReplayReadFile {
   uint32_t lastTick_ = 0;
   std::function<uint32_t()> tickSource_;
   uint64_t run_ = 0;  // renewed by every start and stop: a sink that stops or restarts ends the tick
-  std::unique_ptr<IReplayTimer> timer_;
+  std::unique_ptr<IIntervalTimer> timer_;
   bool started_ = false;
   bool stopDone_ = true;  // a player that never played has nothing to restore
   bool restoreOnStop_ = true;
@@ -206,7 +198,7 @@ class TReplayServer : public VObject {
  public:
   using TPlayEndEvent = std::function<void(int32_t)>;
 
-  TReplayServer(const std::filesystem::path& fileName, std::unique_ptr<IReplayTimer> timer);
+  TReplayServer(const std::filesystem::path& fileName, std::unique_ptr<IIntervalTimer> timer);
 
   TReceivedMsgsEx& Recorder() { return recorder_; }
   TReplayReadFileEx& Player() { return player_; }
@@ -223,7 +215,8 @@ class TReplayServer : public VObject {
 // The one replay server; nullptr while replays are not written.
 TReplayServer* ReplayServer();
 // Creates it on ReplayFilePath("KRT") when the local setting IsWriteReplayFile is on, and
-// hands its recorder to the debug log. Without a timer the playback runs on a window timer.
-void CreateReplayServer(std::unique_ptr<IReplayTimer> timer);
+// hands its recorder to the debug log. Without a timer the playback runs on one of the
+// installed factory (the window timer).
+void CreateReplayServer(std::unique_ptr<IIntervalTimer> timer);
 // Takes the recorder back from the debug log and frees the server.
 void FreeReplayServer();

@@ -111,3 +111,14 @@ void TWinTimer::StartTimer() {
 }
 
 void TWinTimer::StopTimer() { Periodic.Stop(); }
+
+// ---- TWindowIntervalTimer ----------------------------------------------------------------
+
+void TWindowIntervalTimer::Start(uint32_t intervalMs, std::function<void()> onTimer) {
+  Timer.SetEnabled(false);
+  Timer.SetInterval(intervalMs);
+  Timer.SetOnTimer([tick = std::move(onTimer)](TAbstractTimer*) { tick(); });
+  Timer.SetEnabled(true);
+}
+
+std::unique_ptr<IIntervalTimer> CreateWindowIntervalTimer() { return std::make_unique<TWindowIntervalTimer>(); }

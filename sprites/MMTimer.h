@@ -9,6 +9,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "foundation/IntervalTimer.h"
 #include "foundation/unitInter.h"
 #include "platform/PeriodicTimer.h"
 
@@ -90,3 +91,16 @@ class TWinTimer : public TAbstractTimer, private VMsgObject {
   PeriodicTimer Periodic;
   std::atomic<bool> Pending{false};
 };
+
+// The interval-timer seam on a window timer: what start-up installs for the documents of
+// the layers that do not know this one.
+class TWindowIntervalTimer final : public IIntervalTimer {
+ public:
+  void Start(uint32_t intervalMs, std::function<void()> onTimer) override;
+  void Stop() override { Timer.SetEnabled(false); }
+
+ private:
+  TWinTimer Timer;
+};
+
+std::unique_ptr<IIntervalTimer> CreateWindowIntervalTimer();

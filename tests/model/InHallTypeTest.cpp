@@ -8,6 +8,8 @@
 #include "platform/Tick.h"
 #include "platform/LocalTime.h"
 #include "platform/TextCodec.h"
+#include "sprites/MMTimer.h"
+#include "tests/support/FakeIntervalTimer.h"
 
 namespace {
 
@@ -485,27 +487,7 @@ TEST(TChatList, LineRecordsWhatWasSaidAndWhen) {
 
 // ---- delay tester ----
 
-struct FakeTimer : IDelayTimer {
-  struct State {
-    bool running = false;
-    uint32_t interval = 0;
-    int starts = 0;
-    std::function<void()> onTimer;
-  };
-  explicit FakeTimer(State& s) : state(s) {}
-  ~FakeTimer() override { EXPECT_FALSE(state.running) << "the tester stops its timer before freeing it"; }
-  void Start(uint32_t intervalMs, std::function<void()> onTimer) override {
-    state.running = true;
-    state.interval = intervalMs;
-    state.onTimer = std::move(onTimer);
-    ++state.starts;
-  }
-  void Stop() override { state.running = false; }
-  void tick() const {
-    if (state.running) state.onTimer();
-  }
-  State& state;
-};
+using FakeTimer = FakeIntervalTimer;
 
 struct CountingListener : IDelayListener {
   int calls = 0;
@@ -547,6 +529,11 @@ TEST(TTestDelay, CallsTheListenerOnEveryTickWhileTheIntervalIsAboveZero) {
 }
 
 TEST(TTestDelay, WindowTimerTicksReachTheListenerOnTheMessageLoop) {
+  // What start-up installs: the window timer behind the one interval-timer seam.
+  SetIntervalTimerFactory(CreateWindowIntervalTimer);
+  struct Uninstall {
+    ~Uninstall() { SetIntervalTimerFactory(nullptr); }
+  } uninstall;
   CountingListener listener;
   TTestDelay delay(&listener);
   delay.SetInterval(10);

@@ -12,6 +12,7 @@
 #include "foundation/LocalCfg.h"
 #include "model/InRoomType.h"
 #include "net/DebugLog.h"
+#include "tests/support/FakeIntervalTimer.h"
 #include "tests/support/LogFolder.h"
 #include "tests/support/ReplayFileWriter.h"
 #include "tests/support/ReplayFixtureHeader.h"
@@ -276,22 +277,7 @@ TEST(ReplayGameText, LineTimesAndPlayableMessages) {
   EXPECT_EQ(messages[2].Time, 1797649448);
 }
 
-struct FakeTimer : IReplayTimer {
-  struct State {
-    bool running = false;
-    uint32_t interval = 0;
-    int starts = 0;
-  };
-  State& state;
-  explicit FakeTimer(State& s) : state(s) {}
-  ~FakeTimer() override { EXPECT_FALSE(state.running) << "the player stops its timer before it goes"; }
-  void Start(uint32_t intervalMs, std::function<void()>) override {
-    state.running = true;
-    state.interval = intervalMs;
-    ++state.starts;
-  }
-  void Stop() override { state.running = false; }
-};
+using FakeTimer = FakeIntervalTimer;
 
 // A stored game recorded by "rec" on seat 2, one message a second.
 ReplayRecordFixture storedGame(const std::string& gameText) {
