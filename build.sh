@@ -5,7 +5,8 @@
 #   ./build.sh test --fuzz        the libFuzzer targets for a bounded time each (clang, build-fuzz/)
 #   ./build.sh test --tsan        the threaded tests (label net) under ThreadSanitizer (build-tsan/)
 #   ./build.sh bench              Release build, then every benchmark
-#   ./build.sh run                Release build, then the client
+#   ./build.sh run                Release build, the resource kit and the practice server in build/run/, then the client
+#   ./build.sh run --server HOST:PORT   the same against that main server instead of the practice server
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -51,6 +52,45 @@ run_tests() {
     ctest --output-on-failure --no-tests=error -j "$jobs" "$@")
 }
 
+# The kit is already in build/run/ (the build writes it); the client runs with that folder
+# as its program folder, against the practice server or the main server named.
+run_client() {
+  local folder=build/run server=build/tools/practice-server/korvath-practice-server
+  local client=$folder/korvath main="" pid="" port=""
+  if [ "${1:-}" = "--server" ]; then
+    main=${2:?"--server needs HOST:PORT"}
+    shift 2
+  fi
+  if [ -n "$main" ]; then
+    "$server" --folder "$folder" --main-server "$main"
+    echo "Main server: $main"
+  else
+    "$server" --folder "$folder" >"$folder/practice-server.out" 2>"$folder/practice-server.log" &
+    pid=$!
+    trap 'kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null' EXIT
+    # The server prints its port once the settings point at it.
+    local i
+    for i in $(seq 100); do
+      port=$(sed -n 's/^ready \([0-9]*\)$/\1/p' "$folder/practice-server.out")
+      [ -n "$port" ] && break
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    if [ -z "$port" ] || ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+      echo "The practice server did not start; see $folder/practice-server.log" >&2
+      exit 1
+    fi
+    echo "Practice server on 127.0.0.1:$port (log: $folder/practice-server.log)"
+  fi
+  if [ ! -x "$client" ]; then
+    echo "The client ($client) is not built yet: nothing to start." >&2
+    exit 1
+  fi
+  local rc=0
+  "$client" "$@" || rc=$?
+  exit "$rc"
+}
+
 command=${1:-}
 shift || true
 case "$command" in
@@ -88,10 +128,10 @@ case "$command" in
   run)
     install_packages
     configure build Release
-    exec build/korvath "$@"
+    run_client "$@"
     ;;
   *)
-    sed -n '2,8p' "$0" >&2
+    sed -n '2,9p' "$0" >&2
     exit 2
     ;;
 esac

@@ -254,6 +254,16 @@ TEST(PracticeServer, TheProgramFolderSettingsPointAtItAndNoWebAddressIsLeft) {
   EXPECT_EQ(ini.FindValue("general", "HostPort"), std::to_string(server->MainPort()));
   EXPECT_EQ(ini.FindValue("general", "UserName"), "bob");
   for (const std::string& key : PracticeWebAddressKeys()) EXPECT_EQ(ini.FindValue("general", key), "") << key;
+
+  // Another main server ("./build.sh run --server"): only host and port change.
+  folder.Write("Y_LocalCfg.vol", "[general]\r\nBankURL=http://bank.example/\r\n");
+  WriteMainServerSettings(folder.Path(), "game.example", 4000, false);
+  EXPECT_EQ(ini.FindValue("general", "HostAddress"), "game.example");
+  EXPECT_EQ(ini.FindValue("general", "HostPort"), "4000");
+  EXPECT_EQ(ini.FindValue("general", "BankURL"), "http://bank.example/");
+  for (const char* host : {"", "a b", "x\r\nHostPort=1", "a/b"})
+    EXPECT_THROW(WriteMainServerSettings(folder.Path(), host, 4000, false), std::invalid_argument) << host;
+  EXPECT_EQ(ini.FindValue("general", "HostAddress"), "game.example");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // Serves the client on 127.0.0.1 until SIGINT or SIGTERM: writes the chosen ports into
 // DIR/Y_LocalCfg.vol (default: the current folder), then prints "ready PORT" on stdout.
 // What it sends and receives goes to stderr.
+// korvath-practice-server [--folder DIR] --main-server HOST:PORT
+// Only writes that main server into DIR/Y_LocalCfg.vol and ends.
 #include <signal.h>
 
 #include <charconv>
@@ -22,7 +24,10 @@ bool number(std::string_view text, int& value) {
 }
 
 int usage(const char* program) {
-  std::fprintf(stderr, "usage: %s [--folder DIR] [--port N] [--halls N] [--script FILE]\n", program);
+  std::fprintf(stderr,
+               "usage: %s [--folder DIR] [--port N] [--halls N] [--script FILE]\n"
+               "       %s [--folder DIR] --main-server HOST:PORT\n",
+               program, program);
   return 2;
 }
 
@@ -32,6 +37,7 @@ int main(int argc, char** argv) {
   std::filesystem::path folder = ".";
   TPracticeOptions options;
   int halls = 1;
+  std::string mainServer;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (i + 1 >= argc) return usage(argv[0]);
@@ -43,6 +49,8 @@ int main(int argc, char** argv) {
       options.MainPort = static_cast<uint16_t>(n);
     } else if (arg == "--halls" && number(value, n) && n >= 1 && n <= 16) {
       halls = n;
+    } else if (arg == "--main-server") {
+      mainServer = std::string(value);
     } else if (arg == "--script") {
       std::ifstream in{std::string(value), std::ios::binary};
       if (!in) {
@@ -55,6 +63,20 @@ int main(int argc, char** argv) {
     } else {
       return usage(argv[0]);
     }
+  }
+  if (!mainServer.empty()) {
+    const size_t colon = mainServer.rfind(':');
+    int port = 0;
+    if (colon == std::string::npos || !number(std::string_view(mainServer).substr(colon + 1), port) || port < 1 ||
+        port > 65535)
+      return usage(argv[0]);
+    try {
+      WriteMainServerSettings(folder, std::string_view(mainServer).substr(0, colon), static_cast<uint16_t>(port), false);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "practice server: %s\n", e.what());
+      return 1;
+    }
+    return 0;
   }
   for (int h = 1; h <= halls; ++h) options.Halls.push_back({Gbk("练习场") + std::to_string(h), 5 * h, 100, 20});
   options.Log = [](std::string_view line) {

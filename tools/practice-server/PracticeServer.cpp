@@ -1,6 +1,8 @@
 #include "tools/practice-server/PracticeServer.h"
 
+#include <algorithm>
 #include <chrono>
+#include <stdexcept>
 #include <random>
 
 #include "foundation/ProfileIniFile.h"
@@ -261,11 +263,22 @@ std::optional<TScriptOutcome> TPracticeServer::WaitForScript(uint32_t timeoutMs)
 }
 
 void TPracticeServer::WriteLocalSettings(const std::filesystem::path& folder) const {
+  WriteMainServerSettings(folder, "127.0.0.1", main_.Port(), true);
+}
+
+void WriteMainServerSettings(const std::filesystem::path& folder, std::string_view host, uint16_t port,
+                             bool clearWebAddresses) {
+  const bool plain = !host.empty() && host.size() <= 253 && std::all_of(host.begin(), host.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
+           c == ':';
+  });
+  if (!plain) throw std::invalid_argument("not a host name or address: " + std::string(host));
   TProfileIniFile ini(folder / "Y_LocalCfg.vol");
-  ini.WriteString("general", "HostAddress", "127.0.0.1");
-  ini.WriteString("general", "HostPort", decimal(main_.Port()));
+  ini.WriteString("general", "HostAddress", host);
+  ini.WriteString("general", "HostPort", decimal(port));
+  if (!clearWebAddresses) return;
   // The other main servers a region may pick are this one too.
-  ini.WriteString("general", "CNHostAddress", "127.0.0.1");
-  ini.WriteString("general", "CNCHostAddress", "127.0.0.1");
+  ini.WriteString("general", "CNHostAddress", host);
+  ini.WriteString("general", "CNCHostAddress", host);
   for (const std::string& key : PracticeWebAddressKeys()) ini.WriteString("general", key, "");
 }

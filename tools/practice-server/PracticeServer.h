@@ -95,3 +95,9 @@ class TPracticeServer {
 
 // The keys of the client's settings that name web addresses, emptied by WriteLocalSettings.
 const std::vector<std::string>& PracticeWebAddressKeys();
+
+// Writes host and port as the main server into folder's "Y_LocalCfg.vol" (the other keys
+// stay); with clearWebAddresses also every web address emptied. Throws like the settings
+// writer, also for a host that is no plain host name or address.
+void WriteMainServerSettings(const std::filesystem::path& folder, std::string_view host, uint16_t port,
+                             bool clearWebAddresses);
