@@ -44,8 +44,17 @@ class TRegion {
 
  private:
   enum class Op { Union, Subtract, Intersect };
+  // Intersect with one rectangle, in one pass.
+  void clipTo(const TRegionRect& clip);
   static std::vector<TRegionRect> combine(const std::vector<TRegionRect>& a,
                                           const std::vector<TRegionRect>& b, Op op);
 
   std::vector<TRegionRect> rects_;
 };
+
+// Boxes that cover every one of the rectangles, no two overlapping or touching: the
+// bounding boxes of the groups of rectangles that overlap or touch each other, merged again
+// while boxes do. Scattered clusters of rectangles give one box per cluster, where a
+// region cuts them in many bands; each rectangle of their region lies in one box. Empty
+// rectangles are left out.
+std::vector<TRegionRect> DisjointBoxes(std::vector<TRegionRect> rects);

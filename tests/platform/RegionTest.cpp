@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -109,6 +110,27 @@ TEST(Region, RandomSetOperationsMatchAPixelMap) {
       }
     }
     EXPECT_EQ(TRegion::UnionOf(rectsOfA), a) << "one sweep gives the same bands, round " << round;
+    // One rectangle clips in one pass, and moving keeps the bands: both give the bands a
+    // sweep of their pieces gives.
+    int cx1 = coord(rng), cx2 = coord(rng), cy1 = coord(rng), cy2 = coord(rng);
+    if (cx1 > cx2) std::swap(cx1, cx2);
+    if (cy1 > cy2) std::swap(cy1, cy2);
+    const TRegionRect clip{cx1, cy1, cx2, cy2};
+    std::vector<TRegionRect> clippedPieces, movedPieces;
+    for (const TRegionRect& r : a.Rects()) {
+      clippedPieces.push_back({std::max(r.X1, cx1), std::max(r.Y1, cy1), std::min(r.X2, cx2), std::min(r.Y2, cy2)});
+      movedPieces.push_back({r.X1 - 5, r.Y1 + 3, r.X2 - 5, r.Y2 + 3});
+    }
+    TRegion clipped = a;
+    clipped.Intersect(clip);
+    const TRegion moved = a.Translated(-5, 3);
+    EXPECT_EQ(clipped, TRegion::UnionOf(clippedPieces)) << round;
+    EXPECT_EQ(moved, TRegion::UnionOf(movedPieces)) << round;
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) {
+        ASSERT_EQ(clipped.Contains(x, y), inA[y][x] && x >= cx1 && x < cx2 && y >= cy1 && y < cy2) << round;
+        ASSERT_EQ(moved.Contains(x - 5, y + 3), inA[y][x]) << round;
+      }
     TRegion u = a, s = a, i = a;
     u.Unite(b);
     s.Subtract(b);
@@ -120,6 +142,48 @@ TEST(Region, RandomSetOperationsMatchAPixelMap) {
         ASSERT_EQ(s.Contains(x, y), inA[y][x] && !inB[y][x]) << round;
         ASSERT_EQ(i.Contains(x, y), inA[y][x] && inB[y][x]) << round;
       }
+  }
+}
+
+TEST(Region, DisjointBoxesCoverEachClusterOnce) {
+  struct Case {
+    const char* what;
+    Rects rects;
+    Rects boxes;  // sorted by left edge
+  } cases[] = {
+      {"nothing", {}, {}},
+      {"empty ones are left out", {{3, 3, 3, 9}, {0, 0, 2, 2}}, {{0, 0, 2, 2}}},
+      {"apart ones stay apart", {{0, 0, 2, 2}, {3, 0, 5, 2}, {10, 10, 12, 12}},
+       {{0, 0, 2, 2}, {3, 0, 5, 2}, {10, 10, 12, 12}}},
+      {"touching ones merge, side by side or corner to corner", {{0, 0, 2, 2}, {2, 0, 4, 2}, {4, 2, 6, 3}},
+       {{0, 0, 6, 3}}},
+      {"an overlapping pair becomes its box", {{0, 0, 4, 4}, {2, 2, 6, 6}}, {{0, 0, 6, 6}}},
+      {"a chain merges through its middle", {{0, 0, 3, 3}, {2, 2, 5, 5}, {4, 4, 7, 7}}, {{0, 0, 7, 7}}},
+      // The first two make a box that then meets the third, which met neither of them.
+      {"a grown box takes in what it now meets", {{0, 0, 2, 10}, {1, 0, 10, 2}, {5, 5, 8, 8}, {9, 1, 12, 9}},
+       {{0, 0, 12, 10}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DisjointBoxes(c.rects), c.boxes) << c.what;
+
+  std::mt19937 rng(9);
+  for (int round = 0; round < 100; ++round) {
+    Rects rects;
+    for (int k = 0; k < 30; ++k) {
+      const int x = int(rng() % 200), y = int(rng() % 200);
+      rects.push_back({x, y, x + 1 + int(rng() % 30), y + 1 + int(rng() % 30)});
+    }
+    const Rects boxes = DisjointBoxes(rects);
+    for (size_t i = 0; i < boxes.size(); ++i)
+      for (size_t j = i + 1; j < boxes.size(); ++j) {
+        const TRegionRect &p = boxes[i], &q = boxes[j];
+        ASSERT_FALSE(p.X1 <= q.X2 && q.X1 <= p.X2 && p.Y1 <= q.Y2 && q.Y1 <= p.Y2) << round;
+      }
+    for (const TRegionRect& r : rects) {
+      const bool inside = std::any_of(boxes.begin(), boxes.end(), [&](const TRegionRect& b) {
+        return b.X1 <= r.X1 && b.Y1 <= r.Y1 && r.X2 <= b.X2 && r.Y2 <= b.Y2;
+      });
+      ASSERT_TRUE(inside) << round;
+    }
   }
 }
 
