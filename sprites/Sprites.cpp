@@ -621,6 +621,37 @@ void AbstractSprite::PaintTo(AbstractSurface& surface, const TRegionQuery& regio
   }
 }
 
+struct TPaintArea {
+  TRect Rect;
+  std::unique_ptr<AbstractSurface> Surface;
+};
+
+void AbstractSprite::paintToAreas(std::vector<TPaintArea>& areas, const TRegionQuery& regionQuery,
+                                  AbstractSprite& root) {
+  if (!visible_ || alpha_ <= 0.0f) return;
+  auto enter = [&root](const TPaintArea& a) {
+    root.x_ = -a.Rect.Left;
+    root.y_ = -a.Rect.Top;
+  };
+  if (alpha_ < 1.0f) {
+    // A translucent subtree mixes with what lies below it surface by surface.
+    for (TPaintArea& a : areas) {
+      enter(a);
+      PaintTo(*a.Surface, regionQuery, a.Rect.Left, a.Rect.Top);
+    }
+    return;
+  }
+  TRect drawn;
+  const bool recorded = regionQuery(paintId_, drawn);
+  for (TPaintArea& a : areas) {
+    if (recorded && isEmptyRect(intersectRect(drawn, a.Rect))) continue;
+    enter(a);
+    OpacityRestore restore(*a.Surface);
+    Paint(*a.Surface);
+  }
+  for (int i = 0; i < children_.Count(); ++i) children_.GetItem(i)->paintToAreas(areas, regionQuery, root);
+}
+
 void AbstractSprite::RecordPaint(AbstractSurface& surface, const TSetCurrentId& setCurrentId) {
   if (!visible_ || alpha_ <= 0.0f) return;
   Paint(surface);
@@ -873,6 +904,25 @@ void VSpriteEngine::Paint(AbstractSurface* surface, const TRect& rect,
   root_->x_ = -rect.Left;
   root_->y_ = -rect.Top;
   GetSprites().PaintAll(*sub, regionQuery, rect.Left, rect.Top);
+}
+
+void VSpriteEngine::PaintAreas(AbstractSurface* surface, const std::vector<TRect>& rects,
+                               const TRegionQuery& regionQuery) {
+  if (!surface) return;
+  if (!regionQuery || rects.size() < 2) {
+    for (const TRect& r : rects) Paint(surface, r, regionQuery);
+    return;
+  }
+  TSpriteDispatchGuard guard;
+  std::vector<TPaintArea> areas;
+  for (const TRect& r : rects)
+    if (!isEmptyRect(r)) areas.push_back({r, GraphicFactory().CreateSubSurface(*surface, r)});
+  struct RootPlace {
+    AbstractSprite& root;
+    ~RootPlace() { root.x_ = root.y_ = 0; }
+  } place{*root_};
+  VSpriteList& sprites = GetSprites();
+  for (int i = 0; i < sprites.Count(); ++i) sprites.GetItem(i)->paintToAreas(areas, regionQuery, *root_);
 }
 
 void VSpriteEngine::RecordPaint(AbstractSurface* surface, const TRect& rect,

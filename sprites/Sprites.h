@@ -26,6 +26,7 @@
 class AbstractSprite;
 class AbstractAnimation;
 class VSpriteEngine;
+struct TPaintArea;
 
 enum class TMouseButton : uint8_t { mbLeft = 0, mbRight = 1, mbMiddle = 2 };
 using TMouseButtons = uint8_t;
@@ -286,6 +287,9 @@ class AbstractSprite : public AbstractDisplayPropertyObject {
   // Counts the parts of the subtree that overlap inside clip and unites them into u.
   void countOverlaps(const TRegionQuery& regionQuery, int offsetX, int offsetY, const TRect& clip,
                      TRect& u, int& count);
+  // PaintTo for many sub-surfaces of one surface at once; root is moved so that absolute
+  // positions land inside each.
+  void paintToAreas(std::vector<TPaintArea>& areas, const TRegionQuery& regionQuery, AbstractSprite& root);
   // Sends the free notices of the subtree now; the memory goes later.
   void retire();
   bool isAncestorOf(const AbstractSprite* s) const;
@@ -400,6 +404,9 @@ class VSpriteEngine {
   // The two passes the host runs each frame; nothing happens without a surface or for an
   // empty rectangle.
   void Paint(AbstractSurface* surface, const TRect& rect, const TRegionQuery& regionQuery);
+  // Paint of each of the rectangles, which must not overlap, in one walk of the tree: a
+  // sprite whose recorded rectangle misses one of them does not run its paint there.
+  void PaintAreas(AbstractSurface* surface, const std::vector<TRect>& rects, const TRegionQuery& regionQuery);
   void RecordPaint(AbstractSurface* surface, const TRect& rect, const TSetCurrentId& setCurrentId);
 
   // X and Y in the host's client pixels.

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <algorithm>
 #include <map>
+#include <random>
 
 #include "sprites/Sprites.h"
 #include "sprites/y_Impl.h"
@@ -168,6 +171,55 @@ TEST_F(SpritePaintTest, PaintingARectangleTouchesOnlyThatRectangle) {
   engine.Paint(&screen, {5, 5, 5, 50}, {});  // empty: nothing
   engine.Paint(nullptr, {0, 0, 10, 10}, {});
   EXPECT_EQ(at(5, 5), Blue);
+}
+
+// Many disjoint rectangles painted in one walk give the pixels of painting them one by one,
+// translucent subtrees and sprites the query does not know included.
+TEST_F(SpritePaintTest, PaintingAreasInOneWalkMatchesPaintingEachRectangle) {
+  std::mt19937 rng(21);
+  engine.AddSprite(Fill(0xFF203040, 0, 0, 1024, 768));
+  std::map<TPaintId, TRect> covered;
+  std::vector<AbstractSprite*> all;
+  for (int i = 0; i < 80; ++i) {
+    const TARGBColor32 c = (i % 3 == 0 ? 0x70000000u : 0xFF000000u) | (rng() & 0xFFFFFF);
+    AbstractSprite* s = engine.AddSprite(Fill(c, int(rng() % 240), int(rng() % 180), 4 + int(rng() % 40), 4 + int(rng() % 40)));
+    all.push_back(s);
+    if (i % 10 == 0) {
+      s->SetAlpha(0.6f);
+      for (int k = 0; k < 3; ++k) all.push_back(s->AddChild(Fill(0xFF000000u | (rng() & 0xFFFFFF), k * 4, k * 3, 9, 7)));
+    }
+  }
+  for (AbstractSprite* s : all)
+    if (s != all[5]) covered[s->GetPaintId()] = s->GetAbsoluteRect();  // all[5] stays unknown
+  const TRegionQuery query = [&](TPaintId id, TRect& r) {
+    auto it = covered.find(id);
+    if (it == covered.end()) return false;
+    r = it->second;
+    return true;
+  };
+  VYSurface reference;
+  reference.SetWidth(1024);
+  reference.SetHeight(768);
+  for (int round = 0; round < 20; ++round) {
+    std::vector<TRegionRect> pieces;
+    for (int k = 0; k < 12; ++k) {
+      const int x = int(rng() % 260), y = int(rng() % 200);
+      pieces.push_back({x, y, x + 1 + int(rng() % 30), y + 1 + int(rng() % 30)});
+    }
+    std::vector<TRect> areas;
+    for (const TRegionRect& b : DisjointBoxes(pieces)) areas.push_back({b.X1, b.Y1, b.X2, b.Y2});
+    TPixelsBuf a, b;
+    screen.GetCanvas().GetPixelsBuf(a);
+    reference.GetCanvas().GetPixelsBuf(b);
+    std::memcpy(b.Bits, a.Bits, size_t(a.Pitch) * size_t(a.Height));
+    engine.PaintAreas(&screen, areas, query);
+    for (const TRect& r : areas) engine.Paint(&reference, r, query);
+    for (int y = 0; y < 260; ++y)
+      for (int x = 0; x < 300; ++x)
+        ASSERT_EQ(PixelsBufGetPixel(a, x, y), PixelsBufGetPixel(b, x, y)) << round << " at " << x << "," << y;
+    EXPECT_EQ(engine.GetRoot().GetX(), 0);
+    EXPECT_EQ(engine.GetRoot().GetY(), 0);
+  }
 }
 
 TEST_F(SpritePaintTest, ThePaintThrowingLeavesTheRootAndTheOpacityAsTheyWere) {
