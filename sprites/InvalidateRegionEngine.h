@@ -48,6 +48,8 @@ class VInvalidateRegionEngine : public VObject, public IPaintRegionQuery, public
   void ClearDirty() { Dirty.clear(); }
 
   const std::vector<TRect>& GetDirtyList() const { return Dirty; }
+  // After Compute: how many ids drew something in this frame.
+  size_t RecordedCount() const { return Previous.size(); }
 
  private:
   std::unordered_map<TPaintId, TRect> Current;

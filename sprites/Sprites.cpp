@@ -644,7 +644,7 @@ void AbstractSprite::paintToAreas(std::vector<TPaintArea>& areas, const TRegionQ
   TRect drawn;
   const bool recorded = regionQuery(paintId_, drawn);
   for (TPaintArea& a : areas) {
-    if (recorded && isEmptyRect(intersectRect(drawn, a.Rect))) continue;
+    if (recorded && drawn.Intersected(a.Rect).IsEmpty()) continue;
     enter(a);
     OpacityRestore restore(*a.Surface);
     Paint(*a.Surface);
@@ -916,7 +916,7 @@ void VSpriteEngine::PaintAreas(AbstractSurface* surface, const std::vector<TRect
   TSpriteDispatchGuard guard;
   std::vector<TPaintArea> areas;
   for (const TRect& r : rects)
-    if (!isEmptyRect(r)) areas.push_back({r, GraphicFactory().CreateSubSurface(*surface, r)});
+    if (!r.IsEmpty()) areas.push_back({r, GraphicFactory().CreateSubSurface(*surface, r)});
   struct RootPlace {
     AbstractSprite& root;
     ~RootPlace() { root.x_ = root.y_ = 0; }

@@ -576,10 +576,9 @@ void VYFastPaintBox::Repaint(bool full) {
     return;
   }
   std::vector<TRegionRect> dirtyRects;
+  dirtyRects.reserve(Region.GetDirtyList().size());
   for (const TRect& d : Region.GetDirtyList()) dirtyRects.push_back(ToRegionRect(d));
-  const TRegion dirty = TRegion::UnionOf(dirtyRects);
-  PendingRegion.Unite(dirty);
-  PaintRegion(dirty);
+  PendingRegion.Unite(PaintDirty(std::move(dirtyRects)));
   if (PendingRegion.IsEmpty()) return;
   TRegion onWindow = PendingRegion.Translated(Left, Top);
   onWindow.Intersect(boundsOnParent());
@@ -587,21 +586,70 @@ void VYFastPaintBox::Repaint(bool full) {
   BufferValid = false;
 }
 
-void VYFastPaintBox::PaintRegion(TRegion region) {
-  if (Engine == nullptr) return;
-  region.Intersect(TRegionRect{0, 0, Buffer.GetWidth(), Buffer.GetHeight()});
-  if (region.IsEmpty()) return;
+TRegion VYFastPaintBox::PaintDirty(std::vector<TRegionRect> pieces) {
+  if (Engine == nullptr) return {};
+  const TRegionRect buffer{0, 0, Buffer.GetWidth(), Buffer.GetHeight()};
+  for (TRegionRect& p : pieces)
+    p = {std::max(p.X1, buffer.X1), std::max(p.Y1, buffer.Y1), std::min(p.X2, buffer.X2), std::min(p.Y2, buffer.Y2)};
+  std::erase_if(pieces, [](const TRegionRect& p) { return p.X1 >= p.X2 || p.Y1 >= p.Y2; });
+  if (pieces.empty()) return {};
   const TRegionQuery query = [this](TPaintId id, TRect& rect) { return Region.TryGetRect(id, rect); };
-  auto paint = [&](TRect rect) {
-    ++rect.Bottom;  // one row more below each rectangle
-    PaintedRects.push_back(rect);
-    Engine->Paint(&BufferSurface, rect, query);
+  auto paint = [&](const TRegionRect& rect) {
+    PaintedRects.push_back(FromRegionRect(rect));
+    Engine->Paint(&BufferSurface, FromRegionRect(rect), query);
   };
-  if (static_cast<int>(region.Rects().size()) <= kMaxSeparateRects) {
-    for (const TRegionRect& rr : region.Rects()) paint(FromRegionRect(rr));
-  } else {
-    paint(FromRegionRect(region.Bounds()));
+  // One row more below each rectangle.
+  auto taller = [](TRegionRect r) {
+    ++r.Y2;
+    return r;
+  };
+  // Rectangles that do not overlap are painted in one walk of the tree, with the same
+  // pixels as one by one; the row added below a band overlaps the band under it.
+  auto paintAll = [&](const std::vector<TRegionRect>& rects) {
+    for (size_t i = 0; i < rects.size(); ++i)
+      for (size_t j = i + 1; j < rects.size(); ++j)
+        if (rects[i].X1 < rects[j].X2 && rects[j].X1 < rects[i].X2 && rects[i].Y1 < rects[j].Y2 &&
+            rects[j].Y1 < rects[i].Y2) {
+          for (const TRegionRect& r : rects) paint(r);
+          return;
+        }
+    std::vector<TRect> areas;
+    areas.reserve(rects.size());
+    for (const TRegionRect& r : rects) areas.push_back(FromRegionRect(r));
+    PaintedRects.insert(PaintedRects.end(), areas.begin(), areas.end());
+    Engine->PaintAreas(&BufferSurface, areas, query);
+  };
+  std::vector<TRegionRect> grown;
+  grown.reserve(pieces.size());
+  for (const TRegionRect& p : pieces) grown.push_back(taller(p));
+  const std::vector<TRegionRect> clusters = DisjointBoxes(std::move(grown));
+  // Every rectangle of the region lies in one cluster and every cluster holds one, so with
+  // more clusters than separate rectangles the region itself is never needed.
+  if (static_cast<int>(clusters.size()) <= kMaxSeparateRects) {
+    TRegion region = TRegion::UnionOf(pieces);
+    if (static_cast<int>(region.Rects().size()) <= kMaxSeparateRects) {
+      std::vector<TRegionRect> separate;
+      for (const TRegionRect& rr : region.Rects()) separate.push_back(taller(rr));
+      paintAll(separate);
+      return region;
+    }
   }
+  // More: their bounding box, or the boxes of the clusters they form when that costs
+  // less (scattered moving sprites cut a region in many bands, but form few clusters).
+  TRegionRect box = pieces.front();
+  for (const TRegionRect& p : pieces)
+    box = {std::min(box.X1, p.X1), std::min(box.Y1, p.Y1), std::max(box.X2, p.X2), std::max(box.Y2, p.Y2)};
+  box = taller(box);
+  auto area = [](const TRegionRect& r) { return int64_t(r.X2 - r.X1) * (r.Y2 - r.Y1); };
+  const int64_t perArea = AreaOverhead(Region.RecordedCount());
+  int64_t clustersCost = 0;
+  for (const TRegionRect& c : clusters) clustersCost += area(c) * kClusterPixelWeight / 2 + perArea;
+  if (clusters.size() > 1 && clustersCost < area(box) + perArea) {
+    paintAll(clusters);
+    return TRegion::UnionOf(clusters);
+  }
+  paint(box);
+  return TRegion(box);
 }
 
 // ---- VYScreen --------------------------------------------------------------------------

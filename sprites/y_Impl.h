@@ -237,12 +237,23 @@ class VYFastPaintBox : public VYPaintBox {
   // What the last repaint painted into the buffer, each rectangle as painted.
   const std::vector<TRect>& GetPaintedRects() const { return PaintedRects; }
 
-  // Rectangles painted one by one; more are painted as their bounding box.
+  // Rectangles painted one by one; more are painted as their bounding box or, when that
+  // costs less, as the boxes of the clusters they form.
   static constexpr int kMaxSeparateRects = 20;
+  // What each rectangle of a one-walk paint of many costs beyond its pixels, counted in
+  // pixels, with so many sprites drawing: every sprite is tested against it, the few that
+  // meet it run their paint (screen_bench measures both).
+  static constexpr int64_t AreaOverhead(size_t sprites) { return 512 + int64_t(sprites) * 8; }
+  // A cluster's pixels, in halves: they hold the sprites that changed, so more layers than
+  // the screen's average, in short rows.
+  static constexpr int64_t kClusterPixelWeight = 5;
 
  protected:
   void PaintBuffer() override;
-  void PaintRegion(TRegion region);
+  void PaintRegion(const TRegion& region) { PaintDirty(region.Rects()); }
+  // Paints the union of the rectangles (clipped to the buffer) and gives what it made
+  // valid: that union, or the boxes painted around it.
+  TRegion PaintDirty(std::vector<TRegionRect> pieces);
 
   TRegion PendingRegion;
   VInvalidateRegionEngine Region;

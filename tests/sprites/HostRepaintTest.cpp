@@ -93,7 +93,7 @@ class HostTest : public ::testing::Test {
   void SetUp() override {
     std::string error;
     ASSERT_TRUE(StartWindowSystem(error)) << error;
-    window = PlatformWindow::Create("host", 0, 0, W, H, false, error);
+    window = PlatformWindow::Create("host", 0, 0, windowW, windowH, false, error);
     ASSERT_NE(window, nullptr) << error;
     screen = GraphicFactory().CreateScreen(*window);
     screen->GetTimer().SetEnabled(false);  // frames run when the test says
@@ -150,6 +150,7 @@ class HostTest : public ::testing::Test {
       }
   }
 
+  int windowW = W, windowH = H;
   std::unique_ptr<PlatformWindow> window;
   std::unique_ptr<AbstractScreen> screen;
   VYFastPaintBox* host = nullptr;
@@ -237,6 +238,48 @@ TEST_F(HostTest, RandomMovesHidesAndChangesMatchAFullRepaintByPixel) {
     frame();
     expectLikeAFullRepaint("round " + std::to_string(round));
   }
+}
+
+// A screen wide enough for scattered sprites to form many clusters.
+class WideHostTest : public HostTest {
+ protected:
+  WideHostTest() {
+    windowW = 480;
+    windowH = 360;
+  }
+};
+
+TEST_F(WideHostTest, OneToAHundredMoversMatchAFullRepaintByPixel) {
+  std::mt19937 rng(13);
+  std::vector<FillSprite*> sprites;
+  for (int i = 0; i < 150; ++i) {
+    const TARGBColor32 colour = (i % 4 == 0 ? 0x80000000u : 0xFF000000u) | (rng() & 0xFFFFFF);
+    sprites.push_back(add(colour, int(rng() % 470) - 5, int(rng() % 350) - 5, 3 + int(rng() % 20), 3 + int(rng() % 20)));
+  }
+  frame();
+  bool clustered = false;
+  for (int movers : {1, 5, 20, 50, 100}) {
+    for (int round = 0; round < 8; ++round) {
+      for (int k = 0; k < movers; ++k) {
+        FillSprite* s = sprites[rng() % sprites.size()];
+        s->SetPos(s->GetX() + int(rng() % 7) - 3, s->GetY() + int(rng() % 7) - 3);
+        if (rng() % 10 == 0) s->SetColour((rng() % 2 ? 0xFF000000u : 0x60000000u) | (rng() & 0xFFFFFF));
+      }
+      frame();
+      const std::vector<TRect>& painted = host->GetPaintedRects();
+      if (painted.size() > size_t(VYFastPaintBox::kMaxSeparateRects)) {
+        clustered = true;
+        // Cluster boxes are painted in one walk of the tree, so they must never overlap.
+        for (size_t i = 0; i < painted.size(); ++i)
+          for (size_t j = i + 1; j < painted.size(); ++j) {
+            const TRect &p = painted[i], &q = painted[j];
+            ASSERT_FALSE(p.Left < q.Right && q.Left < p.Right && p.Top < q.Bottom && q.Top < p.Bottom);
+          }
+      }
+      expectLikeAFullRepaint(std::to_string(movers) + " movers, round " + std::to_string(round));
+    }
+  }
+  EXPECT_TRUE(clustered) << "scattered movers are painted as their clusters";
 }
 
 TEST_F(HostTest, GrowingByOnePixelIsAFullRepaintShrinkingKeepsFortySparePixels) {
