@@ -1,7 +1,8 @@
-// One frame of a 1024x768 screen with 300 sprites of which 5 move by a pixel: the
-// dirty-region repaint (record, compare, repaint the changed rectangles, put them on the
-// window) against the full repaint of every frame; and 100 scattered rectangles made one
-// banded region, one by one and in one sweep. The window is SDL's dummy one unless SDL_VIDEODRIVER says else.
+// One frame of a 1024x768 screen with 300 sprites of which 1, 5, 20, 50 or 100 move by a
+// pixel: the dirty-region repaint (record, compare, repaint the changed rectangles, put
+// them on the window) against the full repaint of every frame; and 100 scattered
+// rectangles made one banded region, one by one and in one sweep. The window is SDL's
+// dummy one unless SDL_VIDEODRIVER says else.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,7 @@
 
 #include "platform/PlatformWindow.h"
 #include "platform/Region.h"
+#include "sprites/Sprites.h"
 #include "sprites/y_Impl.h"
 
 namespace {
@@ -28,7 +30,7 @@ class FillSprite : public AbstractSprite {
   TARGBColor32 colour_;
 };
 
-void frames(benchmark::State& state, bool full) {
+void frames(benchmark::State& state, bool full, int movers) {
   setenv("SDL_VIDEODRIVER", "dummy", 0);
   std::string error;
   if (!StartWindowSystem(error)) {
@@ -63,22 +65,57 @@ void frames(benchmark::State& state, bool full) {
     screen->Repaint();
     ProcessWindowEvents();
     int step = 0;
+    int64_t rects = 0, pixels = 0;
     for (auto _ : state) {
-      for (int k = 0; k < 5; ++k) {
+      for (int k = 0; k < movers; ++k) {
         AbstractSprite* s = sprites[size_t(k * 37 % 300)];
         s->SetX(s->GetX() + ((step & 64) ? -1 : 1));
       }
       ++step;
       screen->Repaint();
+      for (const TRect& r : static_cast<VYScreen&>(*screen).GetHost().GetPaintedRects()) {
+        ++rects;
+        pixels += int64_t(r.Right - r.Left) * (r.Bottom - r.Top);
+      }
       ProcessWindowEvents();
     }
+    // What each frame painted: how many rectangles, how many of the screen's pixels.
+    state.counters["rects"] = benchmark::Counter(double(rects), benchmark::Counter::kAvgIterations);
+    state.counters["pixels"] = benchmark::Counter(double(pixels), benchmark::Counter::kAvgIterations);
     screen->SetEngine(nullptr);
   }
   StopWindowSystem();
 }
 
-void BM_DirtyRegionFrame(benchmark::State& state) { frames(state, false); }
-void BM_FullRepaintFrame(benchmark::State& state) { frames(state, true); }
+void BM_DirtyRegionFrame(benchmark::State& state) { frames(state, false, int(state.range(0))); }
+void BM_FullRepaintFrame(benchmark::State& state) { frames(state, true, 5); }
+
+// One paint of the tree into a square of the given side, 300 sprites and the background
+// drawing: beside the square's pixels, the cost of every sprite running its paint.
+void BM_TreePaintSquare(benchmark::State& state) {
+  VYSurface screen;
+  screen.SetWidth(ScreenW);
+  screen.SetHeight(ScreenH);
+  screen.SetTransparent(false);
+  VSpriteEngine engine(0);
+  AbstractSprite* background = engine.AddSprite(std::make_unique<FillSprite>(0xFF203040));
+  background->SetWidth(ScreenW);
+  background->SetHeight(ScreenH);
+  std::mt19937 rng(5);
+  for (int i = 0; i < 300; ++i) {
+    const TARGBColor32 colour = (i % 4 == 0 ? 0x80000000u : 0xFF000000u) | (rng() & 0xFFFFFF);
+    AbstractSprite* s = engine.AddSprite(std::make_unique<FillSprite>(colour));
+    s->SetPos(int(rng() % (ScreenW - 48)), int(rng() % (ScreenH - 48)));
+    s->SetWidth(48);
+    s->SetHeight(48);
+  }
+  const int side = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    engine.Paint(&screen, {300, 200, 300 + side, 200 + side}, {});
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * side * side);
+}
 
 std::vector<TRegionRect> scatteredRects() {
   std::mt19937 rng(3);
@@ -107,10 +144,20 @@ void BM_RegionUnionOfScattered(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_DirtyRegionFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DirtyRegionFrame)->ArgName("movers")->Arg(1)->Arg(5)->Arg(20)->Arg(50)->Arg(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FullRepaintFrame)->Unit(benchmark::kMicrosecond);
+void BM_DisjointBoxesScattered(benchmark::State& state) {
+  const std::vector<TRegionRect> rects = scatteredRects();
+  for (auto _ : state) {
+    std::vector<TRegionRect> boxes = DisjointBoxes(rects);
+    benchmark::DoNotOptimize(boxes.data());
+  }
+}
+
+BENCHMARK(BM_TreePaintSquare)->ArgName("side")->Arg(1)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RegionUniteScattered)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RegionUnionOfScattered)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DisjointBoxesScattered)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
