@@ -31,6 +31,10 @@ struct TEncipheredLogon {
 
 inline constexpr int32_t kLogonNumber = 10;
 
+// The word the plain logon carries where the second stage carries the digest: a value
+// agreed with the servers (main and hall alike), never the user's password.
+inline constexpr std::string_view kLogonWord = "QUILTWARDENPROX";
+
 // The key list of "[sh_Logon_Validate]" deciphered with the state of the user name. A
 // piece that is not a number throws EConvertError whose text names no key byte.
 TCipherState SessionCipherState(std::string_view userName, std::string_view keyList);

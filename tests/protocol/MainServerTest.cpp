@@ -257,7 +257,7 @@ TEST(ClientCommands, MainServerLogonBuilders) {
   TMainServerCommand command;
   std::vector<std::string> sent;
   command.OnSend = [&](std::string_view text) { sent.emplace_back(text); };
-  command.Logon(Gbk("张三"), "QUILTWARDENPROX", "1.26", "KRT", 10);
+  command.Logon(Gbk("张三"), std::string(kLogonWord), "1.26", "KRT", 10);
   EXPECT_EQ(sent.back(), "0000[ch_Logon]" + Gbk("张三") + "\rQUILTWARDENPROX\r1.26\rKRT\r075BCD15\r10");
   EXPECT_EQ(CurrentDebugLogFileName().substr(0, Gbk("张三__c").size()), Gbk("张三__c"));
   {
@@ -272,18 +272,9 @@ TEST(ClientCommands, MainServerLogonBuilders) {
 }
 
 // What a server sends for a session state: the bytes enciphered with the user's state.
-std::string KeyListFor(std::string_view userName, const TCipherState& session) {
-  TCipherState userState = CipherKeyFromString(userName);
-  TCipherState wire = session;
-  EncipherBuffer(wire.data(), wire.data(), wire.size(), userState);
-  std::string list;
-  for (uint8_t b : wire) list += (list.empty() ? "" : ",") + std::to_string(b);
-  return list;
-}
-
 TEST(ClientLogon, SessionStateIsTheKeyListDecipheredWithTheUserState) {
   const TCipherState session = {3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8, 9, 7, 9, 3};
-  const std::string list = KeyListFor("bob", session);
+  const std::string list = LogonKeyList("bob", session);
   EXPECT_EQ(SessionCipherState("bob", list), session);
   EXPECT_NE(SessionCipherState("bobby", list), session);
 
@@ -326,7 +317,7 @@ class LogonDoc : public VMsgObject, public ICommListener, public RecordingDoc {
     disposer = CreateDisposer<TMainServerDisposer>(dispatcher, *this);
   }
 
-  void OnConnected(IAbstractComm&) override { command.Logon("alice", "QUILTWARDENPROX", "1.26", "KRT", 10); }
+  void OnConnected(IAbstractComm&) override { command.Logon("alice", std::string(kLogonWord), "1.26", "KRT", 10); }
   void OnDisconnected(IAbstractComm&) override {}
   void OnError(IAbstractComm&, std::string_view text) override { errors.emplace_back(text); }
   void OnReceive(IAbstractComm&, std::string_view text) override { dispatcher.AddMessage(text); }
@@ -369,7 +360,7 @@ TEST(ClientLogon, WholeTwoStageLogonAgainstALoopbackServer) {
   const std::string digest = "9F86D081884C7D659A2FEAA0C55AD015";
   // The server picks the session state.
   const TCipherState serverSession = {201, 7, 99, 13, 250, 0, 64, 18, 77, 5, 180, 33, 2, 141, 96, 222};
-  const std::string keyList = KeyListFor("alice", serverSession);
+  const std::string keyList = LogonKeyList("alice", serverSession);
 
   FrameServer server;
   {

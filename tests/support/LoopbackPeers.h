@@ -101,6 +101,10 @@ class FrameServer : public LoopbackPeer {
   PeerConnection* client_ = nullptr;
 };
 
+// The key list of "[sh_Logon_Validate]" a server sends so that a client logging on as
+// userName arrives at the session state.
+std::string LogonKeyList(std::string_view userName, const TCipherState& session);
+
 // "%04X" of the length, then the text: a frame as servers send it.
 std::string ServerFrame(std::string_view flagAndText);
 
