@@ -21,6 +21,7 @@ struct WindowSystem {
   std::vector<std::function<void()>> outsideModal;  // waiting for the outermost loop's end
   uint32_t wakeEvent = 0;   // posted messages wait
   uint32_t paintEvent = 0;  // data1: window id
+  TKeyDownPreview keyDownPreview;
   bool started = false;
 };
 
@@ -208,6 +209,18 @@ void PlatformWindow::GetPosition(int32_t& x, int32_t& y) const {
   y = wy;
 }
 
+std::unique_ptr<PlatformWindow> PlatformWindow::CreateDecorated(const std::string& captionUtf8, int32_t width,
+                                                                int32_t height, bool visible, std::string& error) {
+  const Uint32 flags = visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
+  SDL_Window* w = SDL_CreateWindow(captionUtf8.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   std::max(width, 1), std::max(height, 1), flags);
+  if (w == nullptr) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  return std::unique_ptr<PlatformWindow>(new PlatformWindow(w));
+}
+
 PlatformWindow::PlatformWindow(SDL_Window* window) : window_(window), id_(SDL_GetWindowID(window)) {
   windowSystem().windows[id_] = this;
 }
@@ -316,6 +329,17 @@ bool PlatformWindow::GetPointer(int32_t& x, int32_t& y) const {
 
 void PlatformWindow::TakeFocus() { SDL_SetWindowInputFocus(window_); }
 
+bool PlatformWindow::IsVisible() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) != 0; }
+void PlatformWindow::Minimize() { SDL_MinimizeWindow(window_); }
+void PlatformWindow::Restore() {
+  SDL_ShowWindow(window_);
+  SDL_RestoreWindow(window_);
+}
+void PlatformWindow::Raise() { SDL_RaiseWindow(window_); }
+bool PlatformWindow::IsMinimized() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0; }
+void PlatformWindow::CenterOnDesktop() { SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED); }
+void PlatformWindow::SetCaption(const std::string& captionUtf8) { SDL_SetWindowTitle(window_, captionUtf8.c_str()); }
+
 void PlatformWindow::HandleSdlEvent(const SDL_Event& e) {
   switch (e.type) {
     case SDL_WINDOWEVENT:
@@ -329,6 +353,13 @@ void PlatformWindow::HandleSdlEvent(const SDL_Event& e) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           if (events_) events_->WindowResized(e.window.data1, e.window.data2);
           Invalidate(TRegionRect{0, 0, ClientWidth(), ClientHeight()});
+          break;
+        case SDL_WINDOWEVENT_CLOSE:
+          if (onCloseRequest_) {
+            auto handler = onCloseRequest_;  // the handler may free the window
+            handler();
+            return;
+          }
           break;
         case SDL_WINDOWEVENT_EXPOSED:
           Invalidate(TRegionRect{0, 0, ClientWidth(), ClientHeight()});
@@ -368,6 +399,11 @@ void PlatformWindow::HandleSdlEvent(const SDL_Event& e) {
         events_->WindowKeyUp(key, shift);
         break;
       }
+      if (const TKeyDownPreview& preview = windowSystem().keyDownPreview; preview) {
+        const TKeyDownPreview call = preview;  // the handler may replace the preview
+        if (call(key, shift)) break;
+      }
+      if (!events_) break;
       events_->WindowKeyDown(key, shift);
       if (const uint16_t ch = CharAfterKeyDown(key, shift); ch != 0 && events_) events_->WindowChar(ch);
       break;
@@ -381,6 +417,8 @@ void PlatformWindow::HandleSdlEvent(const SDL_Event& e) {
 }
 
 // ---- The window system and its loop -----------------------------------------------------
+
+void SetKeyDownPreview(TKeyDownPreview preview) { windowSystem().keyDownPreview = std::move(preview); }
 
 void SetNumberedCursor(int32_t number, ColorCursor* cursor) {
   if (cursor == nullptr)

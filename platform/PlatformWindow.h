@@ -64,6 +64,10 @@ class PlatformWindow {
   static std::unique_ptr<PlatformWindow> Create(const std::string& captionUtf8, int32_t x, int32_t y,
                                                 int32_t width, int32_t height, bool visible,
                                                 std::string& error);
+  // A dialog window with a title bar and the system's close and minimise buttons, centred
+  // on the desktop, not resizable.
+  static std::unique_ptr<PlatformWindow> CreateDecorated(const std::string& captionUtf8, int32_t width,
+                                                         int32_t height, bool visible, std::string& error);
   ~PlatformWindow();
   PlatformWindow(const PlatformWindow&) = delete;
   PlatformWindow& operator=(const PlatformWindow&) = delete;
@@ -106,6 +110,18 @@ class PlatformWindow {
   bool GetPointer(int32_t& x, int32_t& y) const;
   void TakeFocus();
 
+  bool IsVisible() const;
+  void Minimize();
+  void Restore();  // from minimised (and shown)
+  void Raise();    // on top, with the input focus
+  bool IsMinimized() const;
+  void CenterOnDesktop();
+  void SetCaption(const std::string& captionUtf8);
+
+  // The user asked to close the window (its close button, the window manager). Without a
+  // handler nothing happens.
+  void SetOnCloseRequest(std::function<void()> handler) { onCloseRequest_ = std::move(handler); }
+
   // Runs the events of one SDL event aimed at this window (tests feed events this way too).
   void HandleSdlEvent(const SDL_Event& event);
   void HandlePaintRequest();
@@ -117,6 +133,7 @@ class PlatformWindow {
   bool shaped_ = false;
   uint32_t id_;
   IWindowEvents* events_ = nullptr;
+  std::function<void()> onCloseRequest_;
   TRegion invalid_;
   bool paintRequested_ = false;
   uint16_t buttons_ = 0;
@@ -126,6 +143,11 @@ class PlatformWindow {
 // must live as long as the window system. null returns the number to its default.
 void SetNumberedCursor(int32_t number, ColorCursor* cursor);
 bool HasNumberedCursor(int32_t number);
+
+// Every key-down of every window goes here first (the application's shortcut keys); true
+// when handled, and the window then hears nothing of the key. Empty: no preview.
+using TKeyDownPreview = std::function<bool(uint16_t key, uint16_t shift)>;
+void SetKeyDownPreview(TKeyDownPreview preview);
 
 // Starts SDL's video system and text input, and makes posted messages wake the event
 // wait. False with error set when SDL cannot start.
