@@ -29,11 +29,22 @@ void TProcessCtrl::DoFinish() {
   onFinish(*this);
 }
 
-int TProcessCtrl::DefaultMessageBox(std::string_view text, int) {
+void ShowProcessMessageBox(std::string_view text) {
   // A copy: the box runs a nested loop in which the routine may be replaced.
   auto show = boxes().ShowMessageBoxDefault;
   if (show) show(text);
   else DebugOutput("MessageBox: " + std::string(text));
+}
+
+bool AskProcessOkCancel(std::string_view text) {
+  auto ask = boxes().ShowOkCancelBox;
+  if (ask) return ask(text);
+  DebugOutput("OkCancelBox (answered Cancel): " + std::string(text));
+  return false;
+}
+
+int TProcessCtrl::DefaultMessageBox(std::string_view text, int) {
+  ShowProcessMessageBox(text);
   return kMessageBoxResultOk;
 }
 
@@ -46,9 +57,5 @@ int TProcessCtrl::ShowMessage(std::string_view text, int code) {
 }
 
 bool TProcessCtrl::ConfirmLeaveGame() {
-  std::string text = ConfirmLeaveGameText();
-  auto ask = boxes().ShowOkCancelBox;
-  if (ask) return ask(text);
-  DebugOutput("OkCancelBox (answered Cancel): " + text);
-  return false;
+  return AskProcessOkCancel(ConfirmLeaveGameText());
 }

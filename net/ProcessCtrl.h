@@ -21,6 +21,10 @@ struct TProcessMessageBoxes {
 };
 // Empty members fall back to the headless forms above.
 void SetProcessMessageBoxes(TProcessMessageBoxes boxes);
+// The installed one-button box, for code that is no document.
+void ShowProcessMessageBox(std::string_view text);
+// The installed OK/Cancel question; true for OK.
+bool AskProcessOkCancel(std::string_view text);
 
 // "   您真的想离开游戏吗？ " (GBK).
 std::string ConfirmLeaveGameText();
