@@ -1,0 +1,167 @@
+#include "shell/Main.h"
+
+#include <memory>
+#include <optional>
+
+#include "foundation/GamePublic.h"
+#include "foundation/LocalCfg.h"
+#include "foundation/VirtualFileSystem.h"
+#include "model/ClientGlobals.h"
+#include "model/ReplayServer.h"
+#include "model/SoundCfg.h"
+#include "model/UnitPassword.h"
+#include "net/ExceptionReport.h"
+#include "net/ProcessCtrl.h"
+#include "platform/DebugOutput.h"
+#include "platform/InstanceChannel.h"
+#include "platform/Paths.h"
+#include "platform/PlatformWindow.h"
+#include "platform/TextCodec.h"
+#include "protocol/ClientCommandBase.h"
+#include "protocol/DisposerBase.h"
+#include "shell/MainForm.h"
+#include "sprites/ShortCutEngine.h"
+
+namespace {
+
+struct TStartUpState {
+  std::unique_ptr<TInstanceLock> lock;
+  bool lockCreated = false;
+  TBrowserEngineLoader engineLoader;
+  std::string rootFolder;
+  TfrmMain* form = nullptr;
+};
+
+TStartUpState& state() {
+  static TStartUpState s;
+  return s;
+}
+
+std::filesystem::path executablePath() {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::path("korvath") : exe;
+}
+
+}  // namespace
+
+std::string BrowserRootDirOf(const std::filesystem::path& executable) {
+  std::filesystem::path folder = executable.parent_path();
+  if (GbkUpperAscii(executable.filename().string()) != "PXN.EXE") folder = folder.parent_path();
+  std::string text = folder.string();
+  if (text.empty() || text.back() != '/') text += '/';
+  return text;
+}
+
+void GetBrowserRootDir(std::string& folder) { folder = BrowserRootDirOf(executablePath()); }
+
+void SetBrowserEngineLoader(TBrowserEngineLoader loader) { state().engineLoader = std::move(loader); }
+
+bool InitBrowserProcess() {
+  TStartUpState& s = state();
+  s.lock = std::make_unique<TInstanceLock>(RuntimeFolder(), executablePath().filename().string());
+  s.lockCreated = s.lock->Created();
+  GetBrowserRootDir(s.rootFolder);
+  if (!s.engineLoader) return true;  // no engine: nothing runs as its sub-process
+  TBrowserEngineSettings settings;
+  settings.RootFolder = s.rootFolder;
+  settings.CacheFolder = s.rootFolder + "Cache";
+  bool loaded = false;
+  try {
+    loaded = s.engineLoader(settings);
+  } catch (const std::exception& e) {
+    DebugOutput(std::string("browser engine: ") + e.what());
+  }
+  return loaded || s.lockCreated;
+}
+
+bool CreatedInstanceLock() { return state().lockCreated; }
+
+std::string TwoInstancesNoticeText() { return Gbk("注意可以双开！"); }
+
+bool ApplySingleInstanceRule(bool isOnlyOne, bool lockCreated) {
+  if (!isOnlyOne) {
+    ShowProcessMessageBox(TwoInstancesNoticeText());
+    return true;
+  }
+  // Holding the lock, this is the only client; a socket left behind answers nobody.
+  if (lockCreated) return true;
+  TInstanceMessage restore;
+  restore.Msg = WM_REACTIVE;
+  return !PostToRunningInstance(InstanceSocketPath(RuntimeFolder(), kMainFormClassName), restore);
+}
+
+void InstallStartUpServices() {
+  SetRegionFolderRule(RegionSoundFolder);
+  SetMachineSerialSource(GetMachineSerial);
+  TCrashHandlerHooks hooks;
+  hooks.MainFormCaption = []() -> std::optional<std::string> {
+    if (state().form == nullptr) return std::nullopt;
+    return std::string(kMainFormCaption);
+  };
+  hooks.ApplicationTitle = std::string(kMainFormCaption);
+  hooks.AskTerminate = [](std::string_view, std::string_view text) { return AskProcessOkCancel(text); };
+  hooks.ShowError = [](const std::exception& error) { DebugOutput(std::string("error: ") + error.what()); };
+  hooks.Terminate = [] {
+    if (state().form != nullptr) state().form->ToCloseForm();
+  };
+  InstallCrashHandler(std::move(hooks));
+  SetKeyDownPreview([](uint16_t key, uint16_t shift) {
+    bool handled = false;
+    ApplicationShortCutEvent(key, shift, handled);
+    return handled;
+  });
+  CreateReplayServer(nullptr);
+}
+
+void RemoveStartUpServices() {
+  FreeReplayServer();
+  SetKeyDownPreview(nullptr);
+  RemoveCrashHandler();
+  SetMachineSerialSource(nullptr);
+  SetRegionFolderRule(nullptr);
+}
+
+int ProgramMain() {
+  LoadLocalCfg();
+  LoadGamePublic();
+  LoadSoundConfig();
+  if (!InitBrowserProcess()) return 0;
+
+  InitializeVFS({ProgramFolder() / "KRT_Pic.pak"});
+  int exitCode = 0;
+  std::string error;
+  if (!StartWindowSystem(error)) {
+    DebugOutput("the window system cannot start: " + error);
+    FinalizeVFS();
+    return 1;
+  }
+  InstallStartUpServices();
+  if (ApplySingleInstanceRule(LocalCfg.IsOnlyOne, CreatedInstanceLock())) {
+    try {
+      auto form = std::make_unique<TfrmMain>();
+      state().form = form.get();
+      if (!form->Closed() && form->Window() != nullptr) form->Window()->Show();
+      while (!form->Closed()) {
+        try {
+          WaitAndProcessWindowEvents(50);
+          form->RunDeferred();
+        } catch (const std::exception& e) {
+          HandleApplicationException(e);
+        }
+      }
+      state().form = nullptr;
+      form.reset();
+    } catch (const std::exception& e) {
+      state().form = nullptr;
+      DebugOutput(std::string("the client cannot start: ") + e.what());
+      exitCode = 1;
+    }
+  }
+  RemoveStartUpServices();
+  StopWindowSystem();
+  FinalizeVFS();
+  state().lock.reset();
+  CloseLocalCfg();
+  return exitCode;
+}

@@ -1,0 +1,6 @@
+#include "shell/SceneFactories.h"
+
+TSceneFactories& SceneFactories() {
+  static TSceneFactories factories;
+  return factories;
+}

@@ -1,0 +1,6 @@
+#include "shell/ZelvarLeagueData.h"
+
+TZelvarLeagueData& GetZelvarLeagueData() {
+  static TZelvarLeagueData data;
+  return data;
+}
