@@ -145,7 +145,6 @@ int ProgramMain() {
       while (!form->Closed()) {
         try {
           WaitAndProcessWindowEvents(50);
-          form->RunDeferred();
         } catch (const std::exception& e) {
           HandleApplicationException(e);
         }

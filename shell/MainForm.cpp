@@ -156,20 +156,13 @@ TfrmMain::~TfrmMain() {
 
 void TfrmMain::onSwitch(uint32_t msg, std::function<void(WParam, LParam)> handler) {
   SetMessageHandler(msg, [this, msg, handler = std::move(handler)](WParam w, LParam l) {
-    if (NestedLoopDepth() > 0) {
-      deferred_.push_back({msg, w, l});
+    if (ModalLoopDepth() > 0) {
+      // Posted again once the outermost box has returned; dropped when the form has gone.
+      RunOutsideModalLoops([target = Handle(), msg, w, l] { PostMessageTo(target, msg, w, l); });
       return;
     }
     handler(w, l);
   });
-}
-
-void TfrmMain::RunDeferred() {
-  while (NestedLoopDepth() == 0 && !deferred_.empty()) {
-    const TDeferred next = deferred_.front();
-    deferred_.pop_front();
-    WndProc(next.Msg, next.W, next.L);
-  }
 }
 
 TSceneHost TfrmMain::host() { return TSceneHost{this, gameScreen_.get()}; }
@@ -395,7 +388,7 @@ void TfrmMain::HideForm() {
 void TfrmMain::AppActivate() {
   if (!window_) return;
   int32_t w = 0, h = 0;
-  if (window_->GetDesktopSize(w, h) && window_->ClientWidth() == w && window_->ClientHeight() == h)
+  if (GetDesktopSize(w, h) && window_->ClientWidth() == w && window_->ClientHeight() == h)
     window_->SetPosition(0, 0);
 }
 

@@ -1,11 +1,10 @@
 #pragma once
 // The program's main window and its scene machine: login, server list, hall and table one
 // after another. A scene's finish callback only posts; the form switches in its handler,
-// and a switch that arrives while a modal box runs its nested loop waits for the
-// outermost loop (RunDeferred), so no scene is freed under a handler that still uses it.
+// and a switch that arrives while a modal box runs its nested loop is posted again once
+// the outermost box has returned, so no scene is freed under a handler that still uses it.
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -82,8 +81,6 @@ class TfrmMain : public VMsgObject, public IMainFormControl {
 
   // The form was closed: the message loop ends.
   bool Closed() const { return closed_; }
-  // Runs the switches that waited for the outermost loop; the loop calls it after every turn.
-  void RunDeferred();
 
   PlatformWindow* Window() { return window_.get(); }
   AbstractScreen* GameScreen() { return gameScreen_.get(); }
@@ -93,7 +90,6 @@ class TfrmMain : public VMsgObject, public IMainFormControl {
   IHallScene* Hall() { return hall_.get(); }
   ITableScene* Table() { return table_.get(); }
   TMainServerDoc* MainServerDoc() { return mainServerDoc_.get(); }
-  size_t DeferredCount() const { return deferred_.size(); }
 
   // IMainFormControl
   void MinimizeForm() override;
@@ -103,12 +99,6 @@ class TfrmMain : public VMsgObject, public IMainFormControl {
   void ToCloseForm() override;
 
  private:
-  struct TDeferred {
-    uint32_t Msg;
-    WParam W;
-    LParam L;
-  };
-
   void onSwitch(uint32_t msg, std::function<void(WParam, LParam)> handler);
   bool post(uint32_t msg, WParam w = 0) { return PostMessage(msg, w, static_cast<LParam>(msg)); }
   TSceneHost host();
@@ -150,7 +140,6 @@ class TfrmMain : public VMsgObject, public IMainFormControl {
   std::unique_ptr<ITableScene> table_;
   std::unique_ptr<ILoginScene> login_;
   std::vector<std::unique_ptr<IServerListScene>> demoServerLists_;
-  std::deque<TDeferred> deferred_;
   TInstanceListener instanceListener_;
 };
 

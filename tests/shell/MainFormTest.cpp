@@ -21,6 +21,7 @@
 #include "model/UserLogonData.h"
 #include "platform/MessageLoop.h"
 #include "platform/Paths.h"
+#include "platform/PlatformWindow.h"
 #include "shell/MainForm.h"
 #include "shell/MainServerDoc.h"
 #include "shell/ZelvarLeagueData.h"
@@ -199,12 +200,9 @@ class SceneMachine : public ::testing::Test {
     form = std::make_unique<TfrmMain>(services());
     pump();
   }
-  // The outermost loop's turn: posted messages, then the switches that waited.
+  // The outermost loop's turns: posted messages, and those posted again from them.
   void pump() {
-    for (int i = 0; i < 10; ++i) {
-      DispatchMessages();
-      form->RunDeferred();
-    }
+    for (int i = 0; i < 10; ++i) DispatchMessages();
   }
   void finish(const TSceneFinishEvent& e) {
     ASSERT_TRUE(e);
@@ -395,20 +393,29 @@ TEST_F(SceneMachine, AKickedHallIsFreedUnderAGuardEvenWhenItsDestructorFails) {
 }
 
 TEST_F(SceneMachine, ASwitchPostedUnderABoxWaitsForTheOutermostLoop) {
+  std::string error;
+  ASSERT_TRUE(StartWindowSystem(error)) << error;
   toServerList();
   r.take();
   list->code = kServerListEnterHall;
   {
-    TNestedLoopScope box;  // a modal box's nested loop runs the posted finish
-    list->onFinish();
-    DispatchMessages();
-    form->RunDeferred();
-    EXPECT_TRUE(r.take().empty());
-    EXPECT_EQ(form->DeferredCount(), 1u);
+    std::unique_ptr<PlatformWindow> box = PlatformWindow::Create("box", 0, 0, 40, 20, false, error);
+    ASSERT_TRUE(box) << error;
+    // A modal box's nested loop runs the posted finish; the switch waits.
+    int turns = 0;
+    Calls duringTheBox;
+    RunModalLoop(*box, [&] {
+      if (turns == 0) list->onFinish();
+      if (turns == 5) duringTheBox = r.take();
+      return ++turns > 5;
+    });
+    EXPECT_TRUE(duringTheBox.empty());
     EXPECT_NE(form->ServerList(), nullptr);
   }
-  form->RunDeferred();
+  pump();
   EXPECT_EQ(r.take(), (Calls{"~list", "hall.Create alice 1.26 KRT KRT", "hall.Start", "hall.SetBusinessHandler(none)"}));
+  form.reset();
+  StopWindowSystem();
 }
 
 TEST_F(SceneMachine, OnlyTheFirstSuccessfulLoginReloadsTheHandCursor) {
