@@ -11,6 +11,9 @@ namespace {
 
 constexpr size_t kHeadSize = 17;
 constexpr size_t kFirstRead = 100;
+// No real package has a directory near this (20,000 entries take about 1 MiB).
+constexpr uint32_t kMaxDirectory = 64u << 20;
+constexpr size_t kDirectoryChunk = 64u << 10;
 
 // Replaces every occurrence of from that starts on a character boundary.
 std::string replaceAllGbk(std::string_view text, std::string_view from, std::string_view to) {
@@ -126,26 +129,44 @@ bool TPkgReader::open(const std::filesystem::path& path) {
   const uint32_t count = readU32(head + 9);
   const uint32_t dirEnd = readU32(head + 13);
   if (dirEnd < kHeadSize || total < dirEnd || count > 0x7FFFFFFFu) return false;
+  if (dirEnd > kMaxDirectory) {
+    DebugOutput(path.string() + " , directory of " + std::to_string(dirEnd) + " bytes, package refused.");
+    return false;
+  }
   // The directory must lie in the file before any of it is allocated.
   if (static_cast<int64_t>(dirEnd) > fileSize) return false;
   // Every entry takes at least a name's zero byte and 8 bytes of tables.
   if (uint64_t(count) * 9 > uint64_t(dirEnd) - kHeadSize) return false;
 
-  std::vector<uint8_t> dir(dirEnd);
-  const size_t fromHead = std::min<size_t>(dirEnd, static_cast<size_t>(got));
-  std::memcpy(dir.data(), head, fromHead);
-  if (dirEnd > fromHead) {
-    const size_t rest = dirEnd - fromHead;
-    if (file_->ReadAt(fromHead, dir.data() + fromHead, rest) != static_cast<int64_t>(rest)) return false;
-  }
+  // Read as the names are parsed, so a directory that only claims its size costs nothing.
+  std::vector<uint8_t> dir(head, head + std::min<size_t>(dirEnd, static_cast<size_t>(got)));
+  auto readUpTo = [&](size_t end) {
+    end = std::min<size_t>(end, dirEnd);
+    if (end <= dir.size()) return true;
+    const size_t from = dir.size();
+    dir.resize(end);
+    return file_->ReadAt(from, dir.data() + from, end - from) == static_cast<int64_t>(end - from);
+  };
 
-  TBinaryDataReader reader(dir);
-  reader.SetPosition(kHeadSize);
-  std::vector<std::string> names(count);
-  for (auto& name : names)
-    if (!reader.ReadText(name)) return false;
-  const uint64_t offsets = (uint64_t(reader.GetPosition()) + 3) & ~uint64_t{3};
-  if (offsets + uint64_t(count) * 8 > dirEnd) return false;
+  std::vector<std::string> names;
+  size_t position = kHeadSize;
+  while (names.size() < count) {
+    const uint8_t* start = dir.data() + std::min(position, dir.size());
+    const uint8_t* end = dir.data() + dir.size();
+    const uint8_t* zero = std::find(start, end, uint8_t{0});
+    if (zero == end) {
+      if (dir.size() >= dirEnd || !readUpTo(std::max(dir.size() * 2, kDirectoryChunk))) return false;
+      continue;
+    }
+    if (zero == start) {
+      DebugOutput(path.string() + " , entry " + std::to_string(names.size()) + " has no name, package refused.");
+      return false;
+    }
+    names.emplace_back(reinterpret_cast<const char*>(start), static_cast<size_t>(zero - start));
+    position = static_cast<size_t>(zero - dir.data()) + 1;
+  }
+  const uint64_t offsets = (uint64_t(position) + 3) & ~uint64_t{3};
+  if (offsets + uint64_t(count) * 8 > dirEnd || !readUpTo(offsets + size_t{count} * 8)) return false;
 
   entries_.reserve(count);
   index_.reserve(count);

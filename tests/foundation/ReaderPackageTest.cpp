@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "platform/DebugOutput.h"
 #include "platform/Paths.h"
 #include "tools/writers/PackageWriter.h"
+#include "tests/support/PeakMemory.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -130,6 +132,43 @@ TEST_F(PackageTest, BrokenDirectoriesAreRefused) {
     EXPECT_FALSE(reader.Exists("a.xml")) << c.what;
     TDynamicPkgReader set;
     EXPECT_FALSE(set.Add(temp.Path() / "broken.pak")) << c.what;
+  }
+}
+
+// Directories that only claim their size: sparse files of up to 1 GiB (a few KiB on disk)
+// whose heads promise entries the bytes do not hold.
+TEST_F(PackageTest, ClaimedDirectoriesCostOnlyWhatIsParsed) {
+  struct Case {
+    const char* what;
+    uint64_t fileSize;
+    uint32_t count, dirEnd;
+    std::string names;  // after the 17-byte head; the rest of the file is a hole
+  };
+  const Case cases[] = {
+      {"1 GiB directory over the cap", 1u << 30, 119304645, (1u << 30) - 1, ""},
+      {"60 MiB directory of empty names", 60u << 20, 6000000, 60u << 20, ""},
+      {"two names, then empty ones", 60u << 20, 6000000, 60u << 20, std::string("a.xml\0b.xml\0", 12)},
+  };
+  for (const Case& c : cases) {
+    auto image = BuildPackage({});
+    image.Bytes += c.names;
+    image.SetCount(c.count);
+    image.SetDirEnd(c.dirEnd);
+    image.SetTotal(static_cast<uint32_t>(std::min<uint64_t>(c.fileSize, 0xFFFFFFFFu)));
+    const auto path = temp.Path() / "claimed.pak";
+    WriteSparseFile(path.c_str(), image.Bytes.data(), image.Bytes.size(), c.fileSize);
+    std::vector<std::string> log;
+    SetDebugOutputHook([&](std::string_view l) { log.emplace_back(l); });
+    TPeakMemoryScope peak;
+    TPkgReader reader(path);
+    const auto grown = peak.Grown();
+    SetDebugOutputHook(nullptr);
+    EXPECT_EQ(reader.Count(), 0u) << c.what;
+    ASSERT_EQ(log.size(), 1u) << c.what;
+    EXPECT_NE(log[0].find("package refused"), std::string::npos) << log[0];
+    if (grown) {
+      EXPECT_LT(*grown, 8u << 20) << c.what;
+    }
   }
 }
 
