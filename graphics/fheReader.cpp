@@ -230,13 +230,26 @@ bool FheReadHeader(const uint8_t* First, const uint8_t* Last, TFheImageInfo* Inf
   return true;
 }
 
+uint64_t FheMostWorkNeeded(uint32_t Width, uint32_t Height) {
+  const uint64_t pixels = uint64_t{Width} * Height;
+  const uint64_t blocks = (uint64_t{Width} + 7) / 8 * ((uint64_t{Height} + 7) / 8);
+  // Behind the alpha plane lies either the unpacked alpha runs (at most a 5-byte control and
+  // one data byte a pixel, after a 5-byte length) or the unpacked colour plane (four 5-byte
+  // counts; a block takes at most an op, 64 new colours and 37 index bytes, or an op and
+  // a 4-byte reference) followed by its palette words.
+  const uint64_t runs = 6 * pixels + 5;
+  const uint64_t colour = 20 + blocks * (1 + 64 * 3) + blocks * 64 * 4 + 3;
+  return pixels + std::max(runs, colour);
+}
+
 bool FheHeaderIsSane(const TFheImageInfo& Info, size_t FileSize) {
   if (Info.Width > INT32_MAX || Info.Height > INT32_MAX) return false;
   const uint64_t pixels = uint64_t{Info.Width} * Info.Height;
   if (pixels > kFheMaxPixels) return false;
-  // LZ4 unpacks at most 255 bytes per packed byte; the scratch area holds the alpha plane and
-  // at most two unpacked sections (with the palette words) behind it.
-  return Info.WorkSize <= pixels + uint64_t{FileSize} * 1024 + 4096;
+  // The picture bounds what a decode can use; so does the file, since LZ4 unpacks at most
+  // 255 bytes per packed byte (two unpacked sections and the palette words).
+  const uint64_t byFile = pixels + uint64_t{FileSize} * 1024 + 4096;
+  return Info.WorkSize <= std::min(FheMostWorkNeeded(Info.Width, Info.Height), byFile);
 }
 
 // ---- decoding

@@ -36,9 +36,14 @@ inline constexpr uint64_t kFheMaxPixels = uint64_t{1} << 26;
 // True when [First, Last) holds at least 32 bytes starting with "FRG" 0x0E; fills Info.
 bool FheReadHeader(const uint8_t* First, const uint8_t* Last, TFheImageInfo* Info);
 
+// The most scratch space a decode of a Width x Height picture can use, whatever its file
+// holds: the alpha plane, then the larger of the unpacked alpha runs and the unpacked colour
+// plane with its palette.
+uint64_t FheMostWorkNeeded(uint32_t Width, uint32_t Height);
+
 // For the loader, before it sizes anything: width and height fit a signed 32-bit value,
-// Width x Height is at most kFheMaxPixels and WorkSize is no more than a decode of a file
-// of this size can use (the alpha plane plus what LZ4 can unpack from the file, twice).
+// Width x Height is at most kFheMaxPixels and WorkSize is no more than FheMostWorkNeeded
+// nor than a decode of a file of this size can use.
 bool FheHeaderIsSane(const TFheImageInfo& Info, size_t FileSize);
 
 // Decodes the file into Target using the scratch area [Work, WorkEnd). On false the

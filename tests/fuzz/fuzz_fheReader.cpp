@@ -24,9 +24,9 @@ std::vector<std::string> FuzzSeeds() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TFheImageInfo info;
   if (!FheReadHeader(data, data + size, &info)) return 0;
-  // What the loader checks before it sizes anything, and a bound that keeps runs quick.
-  if (!FheHeaderIsSane(info, size) || uint64_t{info.Width} * info.Height > (1u << 18) || info.WorkSize > (4u << 20))
-    return 0;
+  // What the loader checks before it sizes anything (which bounds the scratch area by the
+  // picture), and a picture size that keeps runs quick.
+  if (!FheHeaderIsSane(info, size) || uint64_t{info.Width} * info.Height > (1u << 18)) return 0;
   std::vector<uint32_t> pixels(static_cast<size_t>(info.Width) * info.Height);
   std::vector<uint8_t> work(info.WorkSize);
   const TFheTarget target{pixels.data(), static_cast<int32_t>(info.Width), static_cast<int32_t>(info.Height),

@@ -12,6 +12,7 @@
 #include "tools/writers/FhEncoder.h"
 #include "tools/writers/FheEncoder.h"
 #include "tools/writers/PackageWriter.h"
+#include "tests/support/PeakMemory.h"
 #include "tests/support/PictureWriters.h"
 #include "tests/support/TempFolder.h"
 
@@ -301,6 +302,26 @@ TEST_F(PictureLoading, BlockCodedPicturesLoadWhateverTheirExtension) {
   TPixelsSurfaceRef view(TPixelsBuf{small, 8, 2, 1});
   EXPECT_THROW(LoadFhPicture(view, "a.fhe"), ExceptionLoadFromStream);
   EXPECT_EQ(small[0], 7u);
+}
+
+// A header may claim a scratch area of up to 1024 bytes per file byte; sparse files of 1 and
+// 4 MiB (a few KiB on disk) claiming 1 and 4 GiB for a 16 x 16 picture fail at once.
+TEST_F(PictureLoading, BlockCodedScratchIsBoundByThePicture) {
+  for (const auto& [fileSize, workSize] : {std::pair<uint64_t, uint32_t>{1u << 20, 1u << 30}, {4u << 20, 0xFFFFFFFFu}}) {
+    TFheHeader h;
+    h.Width = 16;
+    h.Height = 16;
+    h.WorkSize = workSize;
+    const std::string head = FheHeaderBytes(h);
+    WriteSparseFile((temp_.Path() / "claim.fhe").c_str(), head.data(), head.size(), fileSize);
+    TPixelsSurface s;
+    TPeakMemoryScope peak;
+    EXPECT_THROW(s.LoadFromFile("claim.fhe", true), ExceptionLoadFromStream) << fileSize;
+    const auto grown = peak.Grown();
+    if (grown) {
+      EXPECT_LT(*grown, fileSize + (8u << 20)) << fileSize;
+    }
+  }
 }
 
 TEST_F(PictureLoading, PngExportRoundTripsAlpha) {

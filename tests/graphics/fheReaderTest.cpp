@@ -51,7 +51,11 @@ TEST(FheDecode, EncodedPicturesDecodeExactly) {
     for (const char* kind : kinds)
       for (auto [w, h] : sizes) {
         const TSamplePicture p = MakeSamplePicture(kind, w, h, 3);
-        const Decoded d = decode(EncodeFhe(w, h, p.Pixels, opt.o));
+        const std::string file = EncodeFhe(w, h, p.Pixels, opt.o);
+        TFheImageInfo info;
+        ASSERT_TRUE(FheReadHeader(bytes(file), bytes(file) + file.size(), &info));
+        EXPECT_TRUE(FheHeaderIsSane(info, file.size())) << opt.what << " " << kind << " " << w << "x" << h;
+        const Decoded d = decode(file);
         EXPECT_TRUE(d.ok) << opt.what << " " << kind << " " << w << "x" << h;
         EXPECT_EQ(d.pixels, p.Pixels) << opt.what << " " << kind << " " << w << "x" << h;
       }
@@ -307,8 +311,46 @@ TEST(FheHeaderIsSane, SizesBeforeAnythingIsAllocated) {
       {{0, 0x10000, 0x10000, 0}, 32, false},  // 2^32 pixels
       {{0, 100, 100, 0xFFFFFFFFu}, 64, false},  // 4 GiB of scratch from a 64-byte file
       {{0, 0x10000, 0x400, 0}, 32, true},  // a constant colour needs no data
+      // The picture bounds the scratch area, not the file: 1 GiB from a 1 MiB file, 4 GiB from 4 MiB.
+      {{0, 16, 16, 1u << 30}, 1u << 20, false},
+      {{0, 16, 16, 0xFFFFFFFFu}, 4u << 20, false},
+      {{0, 16, 16, static_cast<uint32_t>(FheMostWorkNeeded(16, 16))}, 1u << 20, true},
+      {{0, 16, 16, static_cast<uint32_t>(FheMostWorkNeeded(16, 16)) + 1}, 1u << 20, false},
+      {{0, 1024, 768, static_cast<uint32_t>(FheMostWorkNeeded(1024, 768)) + 1}, 64u << 20, false},
   };
   for (const Case& c : cases) EXPECT_EQ(FheHeaderIsSane(c.info, c.file), c.ok) << c.info.Width << "x" << c.info.Height;
+}
+
+// The scratch bound holds for the costliest alpha runs a decoder takes: every pixel its own
+// copied run, each count in five bytes (the most a count may take).
+TEST(FheMostWorkNeeded, CoversTheLongestAlphaRuns) {
+  const uint32_t width = 40, height = 30, pixels = width * height;
+  std::string control;
+  for (uint32_t i = 0; i < pixels; ++i) control += std::string("\xE0\x80\x80\x80\x00", 5);  // copy 1 byte
+  std::string runs = "\x80\x80\x80";
+  runs += static_cast<char>(0x80 | ((control.size() >> 7) & 0x7F));
+  runs += static_cast<char>(control.size() & 0x7F);
+  runs += control;
+  std::vector<uint32_t> want;
+  for (uint32_t i = 0; i < pixels; ++i) {
+    runs += static_cast<char>(i * 7 + 1);
+    want.push_back(uint32_t{static_cast<uint8_t>(i * 7 + 1)} << 24 | 0x00336699);
+  }
+  ASSERT_EQ(runs.size(), 6u * pixels + 5);
+  TFheHeader h;
+  h.Width = width;
+  h.Height = height;
+  h.Flags = kFheConstColour | kFheAlphaLz4;
+  h.Constant = 0xFF336699;
+  h.WorkSize = pixels + static_cast<uint32_t>(runs.size());
+  const std::string file = FheHeaderBytes(h) + FheSection(runs, true);
+  TFheImageInfo info;
+  ASSERT_TRUE(FheReadHeader(bytes(file), bytes(file) + file.size(), &info));
+  EXPECT_LE(info.WorkSize, FheMostWorkNeeded(width, height));
+  EXPECT_TRUE(FheHeaderIsSane(info, file.size()));
+  const Decoded d = decode(file);
+  EXPECT_TRUE(d.ok);
+  EXPECT_EQ(d.pixels, want);
 }
 
 }  // namespace
