@@ -20,6 +20,15 @@ std::vector<std::unique_ptr<AbstractSprite>>& graveyard() {
   return sprites;
 }
 
+// Sprites whose parent is gone, waiting for the outermost free to free them: a tree is
+// freed one level at a time, never by one destructor calling the next.
+int freeingDepth = 0;
+
+std::vector<std::unique_ptr<AbstractSprite>>& freeQueue() {
+  static std::vector<std::unique_ptr<AbstractSprite>> sprites;
+  return sprites;
+}
+
 std::vector<VSpriteEngine*>& liveEngines() {
   static std::vector<VSpriteEngine*> engines;
   return engines;
@@ -241,25 +250,64 @@ AbstractSprite::~AbstractSprite() {
       VSpriteEngine::ForgetEverywhere(this);
     }
   }
-  children_.Clear();
+  releaseChildren();
   for (auto& a : animations_) a->SetStopped(true);
   animations_.clear();
   endedAnimations_.clear();
 }
 
-void AbstractSprite::retire() {
-  if (retired_) return;
-  lifeToken_.reset();
-  if (freeNotice_) {
-    freeNotice_(this);
-  } else {
-    VSpriteEngine::ForgetEverywhere(this);
+void AbstractSprite::releaseChildren() {
+  if (children_.Count() == 0) return;
+  if (dispatchDepth > 0) {
+    children_.Clear();  // retired whole, freed when the dispatch is over
+    return;
   }
-  for (int i = 0; i < children_.Count(); ++i) children_.GetItem(i)->retire();
-  retired_ = true;
-  for (auto& a : animations_) a->SetStopped(true);
-  freeNotice_ = nullptr;
-  focusNotice_ = nullptr;
+  // Out of the list first, as Clear does. A child outlives this sprite in the queue, so
+  // its notices go where this sprite's go.
+  std::vector<std::unique_ptr<AbstractSprite>> items = std::move(children_.items_);
+  children_.items_.clear();
+  auto& queue = freeQueue();
+  for (auto& child : items) {
+    child->parent_ = nullptr;
+    child->ownerList_ = nullptr;
+    child->freeNotice_ = freeNotice_;
+    child->focusNotice_ = focusNotice_;
+    queue.push_back(std::move(child));
+  }
+  if (freeingDepth > 0) return;
+  ++freeingDepth;
+  // Each freed sprite queues its own children; the index survives the queue growing.
+  for (size_t i = 0; i < queue.size(); ++i) std::unique_ptr<AbstractSprite>(std::move(queue[i])).reset();
+  queue.clear();
+  --freeingDepth;
+}
+
+void AbstractSprite::retire() {
+  // Every notice first, parents before children, then the whole subtree is marked. The
+  // sprites below this one only forward their notices up to it, so each goes straight to
+  // where this sprite's go. No recursion: trees may be deep.
+  std::vector<AbstractSprite*> subtree;
+  std::vector<AbstractSprite*> pending{this};
+  const NotifyEvent notice = freeNotice_;
+  while (!pending.empty()) {
+    AbstractSprite* s = pending.back();
+    pending.pop_back();
+    if (s->retired_) continue;
+    s->lifeToken_.reset();
+    if (notice) {
+      notice(s);
+    } else {
+      VSpriteEngine::ForgetEverywhere(s);
+    }
+    subtree.push_back(s);
+    for (int i = s->children_.Count() - 1; i >= 0; --i) pending.push_back(s->children_.GetItem(i));
+  }
+  for (AbstractSprite* s : subtree) {
+    s->retired_ = true;
+    for (auto& a : s->animations_) a->SetStopped(true);
+    s->freeNotice_ = nullptr;
+    s->focusNotice_ = nullptr;
+  }
 }
 
 std::weak_ptr<const void> AbstractSprite::GetLifeToken() {
@@ -455,7 +503,9 @@ void AbstractSprite::CheckInsertChild(const AbstractSprite* child) const {
   if (!child) throw std::invalid_argument("no sprite to insert");
   if (child->ownerList_) throw ESpriteError(twoListsMessage());
   // A sprite that owned its own ancestor would never be freed.
-  if (child->isAncestorOf(this)) throw ESpriteError("a sprite cannot go into its own subtree");
+  // A sprite without children is above nothing: long chains are built without walking them.
+  if (child == this || (child->children_.Count() > 0 && child->isAncestorOf(this)))
+    throw ESpriteError("a sprite cannot go into its own subtree");
 }
 
 void AbstractSprite::InsertChild(int index, std::unique_ptr<AbstractSprite>&& child) {

@@ -98,6 +98,7 @@ class VSpriteList {
   // keeps the memory until the dispatch is over: the handler that freed it may still be
   // running on it.
   static void dispose(std::unique_ptr<AbstractSprite> sprite);
+  friend class AbstractSprite;
 
   std::vector<std::unique_ptr<AbstractSprite>> items_;
 };
@@ -292,6 +293,8 @@ class AbstractSprite : public AbstractDisplayPropertyObject {
   void paintToAreas(std::vector<TPaintArea>& areas, const TRegionQuery& regionQuery, AbstractSprite& root);
   // Sends the free notices of the subtree now; the memory goes later.
   void retire();
+  // Frees the children (and their subtrees) without one destructor calling the next.
+  void releaseChildren();
   bool isAncestorOf(const AbstractSprite* s) const;
   AbstractSprite* childOf(IDisplayPropertyObject* child);
   void setParentByText(const std::string& value);

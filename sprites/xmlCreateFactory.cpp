@@ -21,6 +21,8 @@ namespace {
 
 // Larger files are no resource lists; they are refused before being read.
 constexpr std::uintmax_t maxListFileBytes = std::uintmax_t{64} << 20;
+// No screen nests sprites nearly this deep; deeper trees are refused before one is made.
+constexpr size_t maxSpriteDepth = 256;
 
 std::map<std::string, TSpriteConstructor>& spriteClasses() {
   static std::map<std::string, TSpriteConstructor> classes;
@@ -190,13 +192,30 @@ class TListReader {
     return lines;
   }
 
+  bool isSprite(pugi::xml_node node) const { return node.type() == pugi::node_element && lowerName(node) == "sprite"; }
+
+  // Raises the list's error when sprite entries nest deeper than maxSpriteDepth.
+  void checkSpriteDepth(pugi::xml_node top) const {
+    std::vector<std::pair<pugi::xml_node, size_t>> pending{{top, 1}};
+    while (!pending.empty()) {
+      const auto [node, depth] = pending.back();
+      pending.pop_back();
+      if (!isSprite(node)) continue;
+      if (depth > maxSpriteDepth) {
+        throw EResourceListError(list_ + ": sprites nested deeper than " + std::to_string(maxSpriteDepth) + " levels");
+      }
+      for (pugi::xml_node child : node.children()) pending.emplace_back(child, depth + 1);
+    }
+  }
+
   // One sprite entry and the entries under it, each the last child of the one above.
   void readSprites(pugi::xml_node top) {
+    checkSpriteDepth(top);
     std::vector<std::pair<pugi::xml_node, AbstractSprite*>> pending{{top, nullptr}};
     while (!pending.empty()) {
       const auto [node, parent] = pending.back();
       pending.pop_back();
-      if (node.type() != pugi::node_element || lowerName(node) != "sprite") continue;
+      if (!isSprite(node)) continue;
       const std::vector<std::string> attributes = spriteAttributes(node);
       std::unique_ptr<AbstractSprite> made = factory_.CreateSprite(attr(node, "name"), attr(node, "type"), attributes);
       AbstractSprite* sprite = made.get();

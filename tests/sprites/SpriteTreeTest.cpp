@@ -235,6 +235,43 @@ TEST(SpriteTree, FreeingASpriteFreesItsSubtreeAndTellsEveryNotice) {
   EXPECT_EQ(root.GetChildren().Count(), 0);
 }
 
+// A chain far deeper than any stack would take one destructor frame per level for: freed
+// straight away, retired inside a dispatch and freed when it ends, and freed with its engine.
+TEST(SpriteTree, DeepChainsAreFreedWithoutRecursion) {
+  struct Counted : AbstractSprite {
+    int* freed;
+    explicit Counted(int* f) : freed(f) {}
+    ~Counted() override { ++*freed; }
+  };
+  constexpr int kDepth = 200000;
+  auto chain = [](int* freed) {
+    auto top = std::make_unique<Counted>(freed);
+    AbstractSprite* last = top.get();
+    for (int i = 1; i < kDepth; ++i) last = last->AddChild(std::make_unique<Counted>(freed));
+    return top;
+  };
+  int freed = 0;
+  chain(&freed).reset();
+  EXPECT_EQ(freed, kDepth);
+
+  freed = 0;
+  {
+    AbstractSprite root;
+    root.AddChild(chain(&freed));
+    TSpriteDispatchGuard guard;
+    root.ClearChildren();
+    EXPECT_EQ(freed, 0);  // retired whole, the memory kept until the dispatch is over
+  }
+  EXPECT_EQ(freed, kDepth);
+
+  freed = 0;
+  {
+    VSpriteEngine engine(0);
+    engine.AddSprite(chain(&freed));
+  }
+  EXPECT_EQ(freed, kDepth);
+}
+
 // ---- Property face --------------------------------------------------------------------
 
 TEST(SpriteProperties, ReadWriteAndCheckByName) {

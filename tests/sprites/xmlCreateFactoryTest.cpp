@@ -12,6 +12,7 @@
 #include "tests/support/NullScreen.h"
 #include "tests/support/FileFixtures.h"
 #include "tools/writers/PackageWriter.h"
+#include "tests/support/PeakMemory.h"
 
 namespace {
 
@@ -267,6 +268,38 @@ TEST_F(SpriteEntries, RegisteredClassesBuildTheTree) {
   EXPECT_EQ(own.Count(), 2);
   VXmlFactory::CreateLists(surfaces, clips)->LoadFromText("l.xml", list);
   EXPECT_EQ(surfaces.Count(), 3);
+}
+
+// 30,000 nested entries (1.1 MB) are refused before one sprite is made; 256 levels load.
+TEST_F(SpriteEntries, SpriteTreesDeeperThan256AreRefused) {
+  auto nested = [](int depth) {
+    std::string text = "<r><spriteengine>";
+    for (int i = 0; i < depth; ++i) text += R"(<sprite type="TNamedSprite" name="s">)";
+    for (int i = 0; i < depth; ++i) text += "</sprite>";
+    return text + "</spriteengine></r>";
+  };
+  VSpriteEngine engine(0);
+  const std::string deep = nested(30000);
+  TPeakMemoryScope peak;
+  try {
+    VXmlFactory(surfaces, clips, &engine).LoadFromText("deep.xml", deep);
+    ADD_FAILURE() << "a list nested 30,000 deep must raise";
+  } catch (const EResourceListError& e) {
+    EXPECT_STREQ(e.what(), "deep.xml: sprites nested deeper than 256 levels");
+  }
+  if (const auto grown = peak.Grown()) {
+    EXPECT_LT(*grown, 32u << 20);
+  }
+  EXPECT_EQ(engine.GetSprites().Count(), 0);
+
+  VXmlFactory(surfaces, clips, &engine).LoadFromText("l.xml", nested(256));
+  ASSERT_EQ(engine.GetSprites().Count(), 1);
+  int depth = 1;
+  for (AbstractSprite* s = engine.GetSprites().GetItem(0); s->GetChildren().Count() == 1; s = s->GetChildren().GetItem(0))
+    ++depth;
+  EXPECT_EQ(depth, 256);
+  EXPECT_THROW(VXmlFactory(surfaces, clips, &engine).LoadFromText("l.xml", nested(257)), EResourceListError);
+  EXPECT_EQ(engine.GetSprites().Count(), 1);
 }
 
 // The set a screen holds.
