@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -84,6 +85,9 @@ TEST_F(KitFolderTest, EveryListParsesAndEveryNameOfTheManifestResolvesToItsPictu
         for (int32_t x = 0; x < drawn.Width; ++x)
           differing += PixelsBufGetPixel(loaded, x, y) != drawn.Pixels[static_cast<size_t>(y) * drawn.Width + x];
       EXPECT_EQ(differing, 0u);
+      if (entry.Art == TKitArt::Backdrop) {  // listed as not transparent: every pixel opaque
+        EXPECT_TRUE(std::all_of(drawn.Pixels.begin(), drawn.Pixels.end(), [](uint32_t p) { return p >> 24 == 0xFF; }));
+      }
       if (entry.Clip) {
         VBitmapClip* clip = clips.GetClip(entry.Name);
         EXPECT_EQ(clip->GetCellWidth(), entry.CellWidth);

@@ -212,26 +212,57 @@ void DrawPolygon(TKitPicture& picture, const std::vector<std::pair<double, doubl
   });
 }
 
-void DrawCaption(TKitPicture& picture, const TRect& rect, const std::string& gbkText, TARGBColor32 colour,
-                 int32_t points, bool bold, bool replace) {
-  if (gbkText.empty()) return;
-  TDrawText text;
+namespace {
+
+void setUpFont(TDrawText& text, TARGBColor32 colour, int32_t points, bool bold) {
   text.GetFont().SetName(Gbk("宋体"));
   text.GetFont().SetSize(points);
   text.GetFont().SetStyle(bold ? fsBold : 0);
   text.GetFont().SetColor(colour);
-  text.TextRect(picture.Buf(), rect.Left, rect.Top, rect.Right, rect.Bottom, 1, gbkText, replace);
+}
+
+// The layer's pixels laid over the picture at (x, y) with straight-alpha "over", so text
+// on an opaque picture keeps it opaque.
+void composite(TKitPicture& picture, int32_t x, int32_t y, const TKitPicture& layer) {
+  for (int32_t ly = 0; ly < layer.Height; ++ly) {
+    const int32_t py = y + ly;
+    if (py < 0 || py >= picture.Height) continue;
+    for (int32_t lx = 0; lx < layer.Width; ++lx) {
+      const int32_t px = x + lx;
+      if (px < 0 || px >= picture.Width) continue;
+      blendPixel(picture.Pixels[static_cast<size_t>(py) * picture.Width + px],
+                 layer.Pixels[static_cast<size_t>(ly) * layer.Width + lx], 255);
+    }
+  }
+}
+
+}  // namespace
+
+void DrawCaption(TKitPicture& picture, const TRect& rect, const std::string& gbkText, TARGBColor32 colour,
+                 int32_t points, bool bold, bool replace) {
+  if (gbkText.empty()) return;
+  TDrawText text;
+  setUpFont(text, colour, points, bold);
+  if (replace) {
+    text.TextRect(picture.Buf(), rect.Left, rect.Top, rect.Right, rect.Bottom, 1, gbkText, true);
+    return;
+  }
+  // The text renderer writes coverage as alpha into a clear layer; the layer is laid over.
+  TKitPicture layer(rect.Right - rect.Left, rect.Bottom - rect.Top);
+  text.TextRect(layer.Buf(), 0, 0, layer.Width, layer.Height, 1, gbkText, true);
+  composite(picture, rect.Left, rect.Top, layer);
 }
 
 void DrawTextAt(TKitPicture& picture, int32_t x, int32_t y, const std::string& gbkText, TARGBColor32 colour,
                 int32_t points, bool bold) {
   if (gbkText.empty()) return;
   TDrawText text;
-  text.GetFont().SetName(Gbk("宋体"));
-  text.GetFont().SetSize(points);
-  text.GetFont().SetStyle(bold ? fsBold : 0);
-  text.GetFont().SetColor(colour);
-  text.TextOut(picture.Buf(), x, y, gbkText, false);
+  setUpFont(text, colour, points, bold);
+  int32_t width = 0, height = 0;
+  text.TextExtent(gbkText, width, height);
+  TKitPicture layer(width + 2, height + 2);
+  text.TextOut(layer.Buf(), 0, 0, gbkText, true);
+  composite(picture, x, y, layer);
 }
 
 void PastePicture(TKitPicture& target, int32_t x, int32_t y, TKitPicture& picture) {
@@ -242,8 +273,10 @@ TKitPicture DrawBackdrop(int32_t width, int32_t height, TARGBColor32 base, const
   TKitPicture picture(width, height);
   DrawGradient(picture, TRect{0, 0, width, height}, ShadeColour(base, 30), ShadeColour(base, -50));
   // A lattice every 64 pixels gives the eye a scale when a layout is checked.
-  for (int32_t x = 64; x < width; x += 64) BlendFillRect(picture.Buf(), x, 0, x + 1, height, 0x18FFFFFF);
-  for (int32_t y = 64; y < height; y += 64) BlendFillRect(picture.Buf(), 0, y, width, y + 1, 0x18FFFFFF);
+  for (int32_t y = 0; y < height; ++y)
+    for (int32_t x = 0; x < width; ++x)
+      if ((x > 0 && x % 64 == 0) || (y > 0 && y % 64 == 0))
+        blendPixel(picture.Pixels[static_cast<size_t>(y) * width + x], 0x18FFFFFF, 255);
   DrawTextAt(picture, 8, height - 22, gbkCaption, 0x80FFFFFF, 11);
   return picture;
 }

@@ -32,8 +32,9 @@ std::string ServerFrameOf(std::string_view flagAndText) {
   return frame + std::string(flagAndText);
 }
 
-TPracticeLink::TPracticeLink(std::unique_ptr<TcpSocket> socket, std::string label, TPracticeLog log)
-    : socket_(std::move(socket)), label_(std::move(label)), log_(std::move(log)) {}
+TPracticeLink::TPracticeLink(std::unique_ptr<TcpSocket> socket, std::string label, TPracticeLog log,
+                             TReceivedHook received)
+    : socket_(std::move(socket)), label_(std::move(label)), log_(std::move(log)), received_(std::move(received)) {}
 
 void TPracticeLink::Log(std::string_view line) const {
   if (log_) log_(label_ + " " + std::string(line));
@@ -62,7 +63,9 @@ bool TPracticeLink::takeFrame(std::string& text) {
     }
     DecipherBuffer(text.data() + kFlagLength, text.data() + kFlagLength, text.size() - kFlagLength, session_);
   }
-  Log("received " + shown(text));
+  const std::string visible = shown(text);
+  Log("received " + visible);
+  if (received_) received_(label_, visible);
   return true;
 }
 

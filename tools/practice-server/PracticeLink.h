@@ -23,7 +23,8 @@ enum class TLinkRead { Message, Timeout, Closed, Broken };
 
 class TPracticeLink {
  public:
-  TPracticeLink(std::unique_ptr<TcpSocket> socket, std::string label, TPracticeLog log);
+  using TReceivedHook = std::function<void(std::string_view label, std::string_view text)>;
+  TPracticeLink(std::unique_ptr<TcpSocket> socket, std::string label, TPracticeLog log, TReceivedHook received = {});
 
   // The next text of the client (flag, name, fields; "1111" ones deciphered), waiting up to
   // timeoutMs in all. Closed: the client went (also mid-frame, which is logged); Broken: it
@@ -57,6 +58,7 @@ class TPracticeLink {
   std::unique_ptr<TcpSocket> socket_;
   std::string label_;
   TPracticeLog log_;
+  TReceivedHook received_;
   TIncomingFrameReader reader_;
   std::deque<std::string> frames_;
   TCipherState session_{};

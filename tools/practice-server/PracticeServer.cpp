@@ -122,7 +122,7 @@ void TPracticeServer::acceptLoop(TcpListener& listener, bool isHall) {
     std::lock_guard lock(mutex_);
     if (stopping_.load()) return;
     linkThreads_.emplace_back([this, isHall, label, socket = std::move(peer)]() mutable {
-      TPracticeLink link(std::move(socket), label, options_.Log);
+      TPracticeLink link(std::move(socket), label, options_.Log, options_.OnReceived);
       {
         std::lock_guard lock(mutex_);
         if (stopping_.load()) return;

@@ -37,6 +37,9 @@ struct TPracticeOptions {
   TScript HallScript;  // played on every hall link after its logon
   uint32_t ReadTimeoutMs = 30000;  // a logon step the client does not take in this time ends the link
   TPracticeLog Log;  // nullptr: nothing is logged
+  // Each text a client sent (deciphered), with its link's label ("main#1", "hall#2"); on
+  // the link's thread. The enciphered logon is passed with its fields masked.
+  std::function<void(std::string_view label, std::string_view text)> OnReceived;
 };
 
 // How the last hall script ended.

@@ -1,0 +1,92 @@
+#include "tests/e2e/E2eDriver.h"
+
+#include "foundation/LocalCfg.h"
+#include "foundation/VirtualFileSystem.h"
+#include "graphics/ScreenScale.h"
+#include "graphics/Y_PixelsBuf.h"
+#include "net/GameMessageFormat.h"
+#include "platform/Paths.h"
+#include "platform/TextCodec.h"
+#include "tests/support/LoopbackPeers.h"
+#include "tools/kit/KitWriter.h"
+
+TE2eDriver::TE2eDriver(TE2eOptions options) : savedFolder_(ProgramFolder()) {
+  SetProgramFolder(folder_.Path());
+  SetScreenScale(1.0L);
+  WriteKit(folder_.Path());
+  InitializeVFS({folder_.Path() / kKitPackageName});
+
+  TPracticeOptions serverOptions;
+  serverOptions.Halls = std::move(options.Halls);
+  if (!options.HallScript.empty()) serverOptions.HallScript = ParseScript(options.HallScript);
+  serverOptions.OnReceived = [this](std::string_view label, std::string_view text) {
+    std::lock_guard lock(mutex_);
+    sent_.push_back(std::string(label) + " " + std::string(text));
+  };
+  server_ = std::make_unique<TPracticeServer>(std::move(serverOptions));
+  std::string error;
+  if (!server_->Start(error)) throw std::runtime_error("practice server: " + error);
+  server_->WriteLocalSettings(folder_.Path());
+  // What the client reads first of all at start-up.
+  LoadLocalCfg();
+}
+
+TE2eDriver::~TE2eDriver() {
+  server_->Stop();
+  CloseLocalCfg();
+  FinalizeVFS();
+  SetProgramFolder(savedFolder_);
+}
+
+::testing::AssertionResult TE2eDriver::WaitFor(std::string_view what, const std::function<bool()>& done,
+                                               uint32_t timeoutMs) {
+  if (PumpUntil(done, static_cast<int>(timeoutMs))) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "waited " << timeoutMs << " ms for " << what;
+}
+
+::testing::AssertionResult TE2eDriver::WaitForScene(std::string_view scene, uint32_t timeoutMs) {
+  std::string seen;
+  const bool reached = PumpUntil(
+      [&] {
+        seen = sceneProbe_ ? sceneProbe_() : std::string();
+        return seen == scene;
+      },
+      static_cast<int>(timeoutMs));
+  if (reached) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "waited " << timeoutMs << " ms for the scene \"" << scene
+                                       << "\"; the client shows \"" << seen << "\"";
+}
+
+::testing::AssertionResult TE2eDriver::WaitForSend(std::string_view messageName, std::string_view link,
+                                                   uint32_t timeoutMs) {
+  auto arrived = [&] {
+    std::lock_guard lock(mutex_);
+    for (const std::string& line : sent_) {
+      const size_t space = line.find(' ');
+      if (line.compare(0, link.size(), link) != 0) continue;
+      if (ParseGameMessage(std::string_view(line).substr(space + 1)).Name == messageName) return true;
+    }
+    return false;
+  };
+  if (PumpUntil(arrived, static_cast<int>(timeoutMs))) return ::testing::AssertionSuccess();
+  ::testing::AssertionResult failure = ::testing::AssertionFailure();
+  failure << "waited " << timeoutMs << " ms for the client to send " << messageName << "; it sent:";
+  for (const std::string& line : Sent()) failure << "\n  " << GbkToUtf8(line);
+  return failure;
+}
+
+std::vector<std::string> TE2eDriver::Sent() {
+  std::lock_guard lock(mutex_);
+  return sent_;
+}
+
+std::filesystem::path TE2eDriver::ScreensFolder() { return KORVATH_SCREENS_DIR; }
+
+std::filesystem::path TE2eDriver::Screenshot(std::string_view name, const TPixelsBuf& pixels) {
+  std::filesystem::create_directories(ScreensFolder());
+  const std::filesystem::path path = ScreensFolder() / (std::string(name) + ".png");
+  TBmpSurface surface;
+  surface.Assign(pixels);
+  SaveSurfaceAsPng(surface, path.string());
+  return path;
+}

@@ -1,0 +1,67 @@
+#pragma once
+// One end-to-end run of the client, headless: a program folder of its own holding the
+// resource kit with its picture package mounted, the practice server serving it on
+// 127.0.0.1 with its port written into the folder's settings, and those settings loaded as
+// the client loads them at start-up. Every wait pumps the GUI thread's queue until a named
+// event holds (a scene reached, a text the client sent, a condition of the road); the clock
+// only bounds a wait, it never stands in for one.
+//
+// Extending the road: a step starts what the client does next, then waits for the scene or
+// the text that shows it got there, and takes a screenshot of each screen it reaches.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "graphics/Y_Types.h"
+#include "tests/support/TempFolder.h"
+#include "tools/practice-server/PracticeServer.h"
+
+struct TE2eOptions {
+  std::vector<TPracticeHall> Halls;  // empty: the server's default hall
+  std::string HallScript;            // in the debug log's line form
+};
+
+class TE2eDriver {
+ public:
+  explicit TE2eDriver(TE2eOptions options = {});
+  ~TE2eDriver();
+  TE2eDriver(const TE2eDriver&) = delete;
+  TE2eDriver& operator=(const TE2eDriver&) = delete;
+
+  const std::filesystem::path& Folder() const { return folder_.Path(); }
+  TPracticeServer& Server() { return *server_; }
+
+  // The scene the client shows now, as the probe reports it ("" before the first).
+  void SetSceneProbe(std::function<std::string()> probe) { sceneProbe_ = std::move(probe); }
+  ::testing::AssertionResult WaitForScene(std::string_view scene, uint32_t timeoutMs = 10000);
+  // A text of this message name ("[ch_Logon]") has reached the practice server, on a link
+  // whose label starts with link ("main", "hall"; empty: any).
+  ::testing::AssertionResult WaitForSend(std::string_view messageName, std::string_view link = {},
+                                         uint32_t timeoutMs = 10000);
+  // done() holds; what names the event in the failure.
+  ::testing::AssertionResult WaitFor(std::string_view what, const std::function<bool()>& done,
+                                     uint32_t timeoutMs = 10000);
+
+  // What the client sent, as "<link> <text>" in arrival order (secrets masked).
+  std::vector<std::string> Sent();
+
+  // The pixels as "<screens>/<name>.png" (build/screens/ of the build tree); the path.
+  static std::filesystem::path Screenshot(std::string_view name, const TPixelsBuf& pixels);
+  static std::filesystem::path ScreensFolder();
+
+ private:
+  TTempFolder folder_;
+  std::filesystem::path savedFolder_;
+  std::unique_ptr<TPracticeServer> server_;
+  std::function<std::string()> sceneProbe_;
+  std::mutex mutex_;
+  std::vector<std::string> sent_;
+};
