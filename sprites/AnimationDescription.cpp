@@ -1,9 +1,6 @@
 #include "sprites/AnimationDescription.h"
 
-#include <charconv>
-#include <cmath>
-
-#include "foundation/Errors.h"
+#include "foundation/NumberText.h"
 #include "platform/TextCodec.h"
 
 namespace {
@@ -41,27 +38,7 @@ std::string quotedItem(std::string_view s, size_t& i) {
   return item;
 }
 
-std::string_view withoutPlus(std::string_view text) {
-  if (text.size() > 1 && text.front() == '+' && text[1] != '-' && text[1] != '+') text.remove_prefix(1);
-  return text;
-}
-
-template <typename T>
-bool readInteger(std::string_view text, T& value) {
-  text = withoutPlus(text);
-  if (text.empty()) return false;
-  T v{};
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec != std::errc() || end != text.data() + text.size()) return false;
-  value = v;
-  return true;
-}
-
-int32_t requiredInteger(const std::string& text) {
-  int32_t v = 0;
-  if (!TryTextToInt32(text, v)) RaiseNotAnInteger(text);
-  return v;
-}
+int32_t requiredInteger(const std::string& text) { return StrToInt(text); }
 
 }  // namespace
 
@@ -85,28 +62,6 @@ std::vector<std::string> SplitDelimitedText(std::string_view s, char delimiter) 
     }
   }
   return items;
-}
-
-bool TryTextToInt32(std::string_view text, int32_t& value) { return readInteger(text, value); }
-
-bool TryTextToInt64(std::string_view text, int64_t& value) { return readInteger(text, value); }
-
-bool TryTextToDouble(std::string_view text, double& value) {
-  text = withoutPlus(text);
-  if (text.empty()) return false;
-  double v = 0;
-  const auto [end, ec] =
-      std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::general);
-  // No infinities or NaN: every real here ends up as a position, a zoom or an angle.
-  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v)) return false;
-  value = v;
-  return true;
-}
-
-bool DescriptionFlag(std::string_view text) {
-  if (GbkEqualsNoCase(text, "true")) return true;
-  int64_t v = 0;
-  return TryTextToInt64(text, v) && v != 0;
 }
 
 VAnimationDescription::VAnimationDescription(std::string_view text) {

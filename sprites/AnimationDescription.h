@@ -16,14 +16,6 @@
 // an empty item. Double-byte characters are never split.
 std::vector<std::string> SplitDelimitedText(std::string_view text, char delimiter);
 
-// Number readers of the description values: an optional sign and decimal digits within
-// range (reals: also a fraction and an exponent); nothing else around them.
-bool TryTextToInt32(std::string_view text, int32_t& value);
-bool TryTextToInt64(std::string_view text, int64_t& value);
-bool TryTextToDouble(std::string_view text, double& value);
-// "true" in any case, or an integer other than 0.
-bool DescriptionFlag(std::string_view text);
-
 class VAnimationDescription {
  public:
   VAnimationDescription() = default;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "foundation/NumberText.h"
 #include "graphics/ScreenScale.h"
 
 namespace {
@@ -10,8 +11,8 @@ namespace {
 TPoint pointOf(const std::string& text) {
   const std::vector<std::string> parts = SplitDelimitedText(text, ',');
   TPoint p;
-  if (!parts.empty() && !TryTextToInt32(parts[0], p.X)) p.X = 0;
-  if (parts.size() > 1 && !TryTextToInt32(parts[1], p.Y)) p.Y = 0;
+  if (!parts.empty()) p.X = ParseInt32(parts[0]).value_or(0);
+  if (parts.size() > 1) p.Y = ParseInt32(parts[1]).value_or(0);
   return p;
 }
 
@@ -24,7 +25,7 @@ int32_t saturatedSum(int32_t a, int32_t b) {
 
 VMovingSpriteAnimation::VMovingSpriteAnimation(std::string_view text)
     : VAnimationExt(text),
-      Shaking(DescriptionFlag(Description->GetParam("Shaking"))),
+      Shaking(ParseBool(Description->GetParam("Shaking")).value_or(false)),
       Base(pointOf(Description->GetParam("AbsPoint"))) {}
 
 void VMovingSpriteAnimation::Apply(AbstractSprite* sprite, const std::string& value) {

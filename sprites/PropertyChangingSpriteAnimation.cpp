@@ -6,6 +6,7 @@
 #include <optional>
 #include <type_traits>
 
+#include "foundation/NumberText.h"
 #include "platform/TextCodec.h"
 
 namespace {
@@ -57,12 +58,19 @@ std::optional<std::string> combine(const std::string& value, const std::optional
   return decimal(v);
 }
 
-bool readInt32(const std::string& t, int32_t& v) { return TryTextToInt32(t, v); }
-bool readInt64(const std::string& t, int64_t& v) { return TryTextToInt64(t, v); }
-bool readDouble(const std::string& t, double& v) { return TryTextToDouble(t, v); }
+template <typename T>
+bool assign(std::optional<T> parsed, T& v) {
+  if (!parsed) return false;
+  v = *parsed;
+  return true;
+}
+
+bool readInt32(const std::string& t, int32_t& v) { return assign(ParseInt32(t), v); }
+bool readInt64(const std::string& t, int64_t& v) { return assign(ParseInt64(t), v); }
+bool readDouble(const std::string& t, double& v) { return assign(ParseDouble(t), v); }
 bool readSingle(const std::string& t, float& v) {
   double d = 0;
-  if (!TryTextToDouble(t, d) || d > std::numeric_limits<float>::max() || d < -std::numeric_limits<float>::max())
+  if (!readDouble(t, d) || d > std::numeric_limits<float>::max() || d < -std::numeric_limits<float>::max())
     return false;
   v = static_cast<float>(d);
   return true;

@@ -1,5 +1,8 @@
 #include "sprites/RotaryingSpriteAnimation.h"
 
+#include <optional>
+
+#include "foundation/NumberText.h"
 #include "platform/TextCodec.h"
 #include "sprites/AnimationInterfaces.h"
 
@@ -9,8 +12,9 @@ VRotaryingSpriteAnimation::VRotaryingSpriteAnimation(std::string_view text)
       Increase(GbkEqualsNoCase(Description->GetParam("Increase"), "true")) {}
 
 void VRotaryingSpriteAnimation::Apply(AbstractSprite* sprite, const std::string& value) {
-  double angle = 0;
-  if (!TryTextToDouble(value, angle)) return;
+  const std::optional<double> parsed = ParseDouble(value);
+  if (!parsed) return;
+  double angle = *parsed;
   ISpriteRotation* target = SpriteCapability<ISpriteRotation>(sprite);
   if (!target) return;
   // pi / 180 in extended precision, as the angle was computed before.

@@ -1,5 +1,6 @@
 #include "sprites/ZoomingSpriteAnimation.h"
 
+#include "foundation/NumberText.h"
 #include "platform/TextCodec.h"
 #include "sprites/AnimationInterfaces.h"
 
@@ -7,8 +8,7 @@ VZoomingSpriteAnimation::VZoomingSpriteAnimation(std::string_view text)
     : VAnimationExt(text), KeepCenter(GbkEqualsNoCase(Description->GetParam("Keep"), "Center")) {}
 
 void VZoomingSpriteAnimation::Apply(AbstractSprite* sprite, const std::string& value) {
-  double zoom = 0;
-  if (!TryTextToDouble(value, zoom)) zoom = 0;
+  const double zoom = ParseDouble(value).value_or(0.0);
   ISpriteZoom* target = SpriteCapability<ISpriteZoom>(sprite);
   if (!target) return;
   if (KeepCenter) {
