@@ -350,3 +350,9 @@ void VConstPixelsCanvas::GetSubPixelsBuf(const TRect& rect, TPixelsBuf& buf) {
   if (inSource.IsEmpty()) return;
   canvas->GetSubPixelsBuf(inSource, buf);
 }
+
+TPixelsBuf SurfacePixels(AbstractSurface& surface) {
+  TPixelsBuf buf;
+  surface.GetCanvas().GetPixelsBuf(buf);
+  return buf;
+}

@@ -117,6 +117,9 @@ class AbstractCanvas : public VObject {
   virtual void BlendFillRect(const TRect& rect, TARGBColor32 colour);
 };
 
+// The surface's pixels through its canvas: what the drawing routines take.
+TPixelsBuf SurfacePixels(AbstractSurface& surface);
+
 // The outline of rect as four one-pixel lines through canvas.DrawLine.
 void DrawFrame(AbstractCanvas& canvas, const TRect& rect, TARGBColor32 colour);
 

@@ -8,18 +8,6 @@
 
 namespace {
 
-std::unique_ptr<AbstractSurface> transparentSurface() {
-  std::unique_ptr<AbstractSurface> s = GraphicFactory().CreateSurface();
-  s->SetTransparent(true);
-  return s;
-}
-
-TPixelsBuf pixelsOf(AbstractSurface& surface) {
-  TPixelsBuf buf;
-  surface.GetCanvas().GetPixelsBuf(buf);
-  return buf;
-}
-
 void resize(AbstractSurface& s, int32_t width, int32_t height) {
   if (s.GetWidth() == width && s.GetHeight() == height) return;
   s.SetHeight(0);
@@ -57,8 +45,8 @@ TARGBColor32 sampleAt(const TPixelsBuf& src, int filter, int64_t x, int64_t y) {
 }  // namespace
 
 VMapSprite::VMapSprite(AbstractSurface& source, uint8_t sampleMode)
-    : SourceCopy(transparentSurface()),
-      Result(transparentSurface()),
+    : SourceCopy(CreateTransparentSurface()),
+      Result(CreateTransparentSurface()),
       SampleMode(sampleMode),
       SourceWidth(source.GetWidth()),
       SourceHeight(source.GetHeight()) {
@@ -68,8 +56,8 @@ VMapSprite::VMapSprite(AbstractSurface& source, uint8_t sampleMode)
 VMapSprite::VMapSprite(const VMapSprite& other, bool copyPictures)
     : AbstractSprite(),
       Dirty(other.Dirty),
-      SourceCopy(transparentSurface()),
-      Result(transparentSurface()),
+      SourceCopy(CreateTransparentSurface()),
+      Result(CreateTransparentSurface()),
       SampleMode(other.SampleMode),
       SourceWidth(other.SourceWidth),
       SourceHeight(other.SourceHeight) {
@@ -92,9 +80,9 @@ void VMapSprite::copySource(AbstractSurface& source) {
   SourceCopy->SetWidth(0);
   SourceCopy->SetWidth(width);
   SourceCopy->SetHeight(height);
-  const TPixelsBuf copy = pixelsOf(*SourceCopy);
+  const TPixelsBuf copy = SurfacePixels(*SourceCopy);
   ClearBorders(copy, {originX, originY, originX + SourceWidth, originY + SourceHeight});
-  const TPixelsBuf src = pixelsOf(source);
+  const TPixelsBuf src = SurfacePixels(source);
   if (src.Width > 0 && src.Height > 0) CopyWhole(copy, originX, originY, src);
 }
 
@@ -136,8 +124,8 @@ void VMapSprite::Rebuild() {
   TRect rect;
   GetTargetLayout(width, height, rect);
   resize(*Result, width, height);
-  const TPixelsBuf dst = pixelsOf(*Result);
-  const TPixelsBuf src = pixelsOf(*SourceCopy);
+  const TPixelsBuf dst = SurfacePixels(*Result);
+  const TPixelsBuf src = SurfacePixels(*SourceCopy);
   ClearBorders(dst, rect);
   // Only the part of the target rectangle that lies in Result is computed.
   const TRect area = rect.Intersected({0, 0, dst.Width, dst.Height});

@@ -6,24 +6,8 @@
 #include "graphics/Y_Graphic.h"
 #include "sprites/graphicFactoryInter.h"
 
-namespace {
-
-std::unique_ptr<AbstractSurface> transparentSurface() {
-  std::unique_ptr<AbstractSurface> s = GraphicFactory().CreateSurface();
-  s->SetTransparent(true);
-  return s;
-}
-
-TPixelsBuf pixelsOf(AbstractSurface& surface) {
-  TPixelsBuf buf;
-  surface.GetCanvas().GetPixelsBuf(buf);
-  return buf;
-}
-
-}  // namespace
-
 VRotarySprite::VRotarySprite(AbstractSurface* source, uint8_t smooth)
-    : Source(source), Smooth(smooth), Rendered(transparentSurface()) {}
+    : Source(source), Smooth(smooth), Rendered(CreateTransparentSurface()) {}
 
 std::unique_ptr<VRotarySprite> VRotarySprite::CreateCopy(VRotarySprite& other) {
   if (other.Dirty) other.render();
@@ -82,7 +66,7 @@ void VRotarySprite::render() {
   OffsetY = (side - h) / 2;
   if (Source && w > 0 && h > 0) {
     const int filter = Smooth > kFilterBicubic ? kFilterBicubic : Smooth;
-    DrawTransformed(pixelsOf(*Rendered), OffsetX, OffsetY, pixelsOf(*Source), Angle, ZoomX, ZoomY, filter,
+    DrawTransformed(SurfacePixels(*Rendered), OffsetX, OffsetY, SurfacePixels(*Source), Angle, ZoomX, ZoomY, filter,
                     false);
   }
   Dirty = false;

@@ -4,22 +4,6 @@
 #include "graphics/Y_Filter.h"
 #include "sprites/graphicFactoryInter.h"
 
-namespace {
-
-std::unique_ptr<AbstractSurface> transparentSurface() {
-  std::unique_ptr<AbstractSurface> s = GraphicFactory().CreateSurface();
-  s->SetTransparent(true);
-  return s;
-}
-
-TPixelsBuf pixelsOf(AbstractSurface& surface) {
-  TPixelsBuf buf;
-  surface.GetCanvas().GetPixelsBuf(buf);
-  return buf;
-}
-
-}  // namespace
-
 VZoomSprite::VZoomSprite(AbstractSurface& source, uint8_t sampleMode) : SampleMode(sampleMode) {
   SetSource(source);
 }
@@ -32,11 +16,11 @@ void VZoomSprite::changed() {
 }
 
 void VZoomSprite::SetSource(AbstractSurface& source) {
-  std::unique_ptr<AbstractSurface> copy = transparentSurface();
+  std::unique_ptr<AbstractSurface> copy = CreateTransparentSurface();
   copy->Assign(source);
   copy->SetTransparent(true);
   Copy = std::move(copy);
-  Zoomed = transparentSurface();
+  Zoomed = CreateTransparentSurface();
   changed();
 }
 
@@ -99,7 +83,7 @@ void VZoomSprite::rebuild() {
   Zoomed->SetHeight(h);
   if (Zoomed->IsEmpty() || Copy->IsEmpty()) return;
   const int filter = SampleMode > kFilterBicubic ? kFilterBicubic : SampleMode;
-  StretchDrawFiltered(pixelsOf(*Zoomed), 0, 0, w, h, pixelsOf(*Copy), filter);
+  StretchDrawFiltered(SurfacePixels(*Zoomed), 0, 0, w, h, SurfacePixels(*Copy), filter);
 }
 
 AbstractSurface& VZoomSprite::GetPicture() {

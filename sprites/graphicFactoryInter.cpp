@@ -4,3 +4,9 @@ std::unique_ptr<AbstractSurface> AbstractGraphicFactory::CreateConstView(Abstrac
                                                                          const TRect& rect) {
   return std::make_unique<VConstPixelsSurface>(&source, rect);
 }
+
+std::unique_ptr<AbstractSurface> CreateTransparentSurface() {
+  std::unique_ptr<AbstractSurface> s = GraphicFactory().CreateSurface();
+  s->SetTransparent(true);
+  return s;
+}

@@ -29,3 +29,7 @@ class AbstractGraphicFactory {
 
 // The one factory, made on first use.
 AbstractGraphicFactory& GraphicFactory();
+
+// A new, empty surface of the factory with the transparent flag set: for pictures that a
+// sprite builds itself and draws by their alpha.
+std::unique_ptr<AbstractSurface> CreateTransparentSurface();

@@ -25,12 +25,6 @@ std::unique_ptr<AbstractSurface> randomPicture(int w, int h, uint32_t seed, bool
   return s;
 }
 
-TPixelsBuf pixelsOf(AbstractSurface& s) {
-  TPixelsBuf buf;
-  s.GetCanvas().GetPixelsBuf(buf);
-  return buf;
-}
-
 // ---- VRotarySprite -----------------------------------------------------------------------
 
 TEST(RotarySprite, RenderedSquareHoldsThePictureAtAnyAngle) {
@@ -188,7 +182,7 @@ TEST(MapSprite, MappedPixelsMatchTheReferenceSamplers) {
     for (uint8_t mode : {0, 1, 2}) {
       ShiftedMapSprite sprite(*source, mode, m.dx, m.dy, m.scale);
       AbstractSurface& result = sprite.GetMappedSurface();
-      const TPixelsBuf copy = pixelsOf(sprite.GetSourceCopy());
+      const TPixelsBuf copy = SurfacePixels(sprite.GetSourceCopy());
       for (int y = 0; y < result.GetHeight(); ++y)
         for (int x = 0; x < result.GetWidth(); ++x) {
           const bool computed = x >= 3 && x < 10 && y >= 3 && y < 8;
