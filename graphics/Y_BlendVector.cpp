@@ -173,15 +173,40 @@ void sse2BlendSpan(TARGBColor32* dst, const TARGBColor32* src, uint32_t alpha, i
   for (; i < count; ++i) blendPixelWeighted(dst[i], src[i], alpha);
 }
 
-// Front to back, as the plain form: only a destination that starts inside the source
-// (where the plain loop repeats pixels) takes the plain loop.
-void vecCopySpan(TARGBColor32* dst, const TARGBColor32* src, int32_t count) {
+// Spans from this many pixels on are copied by our own loop: the library's memmove turns
+// to a string move there, which runs many times slower on some processors when the
+// destination lies a few bytes past a 4096-byte multiple from the source.
+constexpr int32_t kOwnCopyFrom = 512;
+
+// Front to back, as the plain form: a destination that starts inside the source (where
+// the plain loop repeats pixels) takes the plain loop; any other overlap is a forward
+// copy, which loading every group before storing it keeps exact.
+inline bool copyRepeats(const TARGBColor32* dst, const TARGBColor32* src, int32_t count) {
+  return dst > src && dst < src + count;
+}
+
+void sse2CopySpan(TARGBColor32* dst, const TARGBColor32* src, int32_t count) {
   if (count <= 0) return;
-  if (dst > src && dst < src + count) {
+  if (copyRepeats(dst, src, count)) {
     for (int32_t i = 0; i < count; ++i) dst[i] = src[i];
     return;
   }
-  std::memmove(dst, src, size_t(count) * 4);
+  if (count < kOwnCopyFrom) {
+    std::memmove(dst, src, size_t(count) * 4);
+    return;
+  }
+  int32_t i = 0;
+  for (; (reinterpret_cast<uintptr_t>(dst + i) & 15) != 0; ++i) dst[i] = src[i];
+  for (; i + 16 <= count; i += 16) {
+    const __m128i a = load(src + i), b = load(src + i + 4), c = load(src + i + 8), d = load(src + i + 12);
+    auto* p = reinterpret_cast<__m128i*>(dst + i);
+    _mm_store_si128(p, a);
+    _mm_store_si128(p + 1, b);
+    _mm_store_si128(p + 2, c);
+    _mm_store_si128(p + 3, d);
+  }
+  for (; i + 4 <= count; i += 4) store(dst + i, load(src + i));
+  for (; i < count; ++i) dst[i] = src[i];
 }
 
 // ---- AVX2 ---------------------------------------------------------------------------------
@@ -198,6 +223,25 @@ AVX2_FN inline __m256i splatAlpha8(__m256i px16) {
 AVX2_FN inline __m256i lerp16x(__m256i s, __m256i d, __m256i a) {
   const __m256i sum = _mm256_add_epi16(_mm256_slli_epi16(d, 8), _mm256_mullo_epi16(_mm256_sub_epi16(s, d), a));
   return _mm256_srli_epi16(sum, 8);
+}
+
+AVX2_FN void avx2CopySpan(TARGBColor32* dst, const TARGBColor32* src, int32_t count) {
+  if (count < kOwnCopyFrom || copyRepeats(dst, src, count)) {
+    sse2CopySpan(dst, src, count);
+    return;
+  }
+  int32_t i = 0;
+  for (; (reinterpret_cast<uintptr_t>(dst + i) & 31) != 0; ++i) dst[i] = src[i];
+  for (; i + 32 <= count; i += 32) {
+    const __m256i a = load8(src + i), b = load8(src + i + 8), c = load8(src + i + 16), d = load8(src + i + 24);
+    auto* p = reinterpret_cast<__m256i*>(dst + i);
+    _mm256_store_si256(p, a);
+    _mm256_store_si256(p + 1, b);
+    _mm256_store_si256(p + 2, c);
+    _mm256_store_si256(p + 3, d);
+  }
+  for (; i + 8 <= count; i += 8) store8(dst + i, load8(src + i));
+  for (; i < count; ++i) dst[i] = src[i];
 }
 
 AVX2_FN void avx2FillSpan(TARGBColor32* dst, TARGBColor32 colour, int32_t count) {
@@ -303,7 +347,7 @@ void FillVectorSpanRoutines(TSpanRoutines& t, bool avx2) {
   t.AddSpan = avx2 ? avx2AddSpan : sse2AddSpan;
   t.AlphaBlendSpan = avx2 ? avx2AlphaBlendSpan : sse2AlphaBlendSpan;
   t.BlendSpan = avx2 ? avx2BlendSpan : sse2BlendSpan;
-  t.CopySpan = vecCopySpan;
+  t.CopySpan = avx2 ? avx2CopySpan : sse2CopySpan;
 }
 
 void StreamFillSpan(TARGBColor32* dst, TARGBColor32 colour, int32_t count) {

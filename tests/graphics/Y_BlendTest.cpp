@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -209,6 +210,41 @@ TEST(SpanTable, CopyRunsFrontToBackOnOverlap) {
     for (int i = 0; i < 40; ++i) buf[i] = i;
     form.table->CopySpan(buf.data(), buf.data() + 5, 30);
     for (int i = 0; i < 30; ++i) ASSERT_EQ(buf[i], Px(i + 5)) << form.name;
+  }
+}
+
+// Long spans take the vector forms' own loop: every distance between destination and
+// source, overlapping either way or apart by a 4096-byte multiple plus a few pixels, and
+// every alignment give what the plain front-to-back loop gives.
+TEST(SpanTable, CopyAtEveryDistanceMatchesTheFrontToBackLoop) {
+  std::mt19937 rng(5);
+  std::vector<int> counts;
+  for (int n = 0; n <= 70; ++n) counts.push_back(n);
+  for (int n : {255, 256, 511, 512, 513, 600, 1023, 1024, 1031}) counts.push_back(n);
+  const int far = 2048;  // pixels: 8192 bytes, a multiple of 4096
+  std::vector<int> distances;
+  for (int d : {1, 4, 16}) {
+    distances.push_back(d);
+    distances.push_back(-d);
+    distances.push_back(far + d);
+  }
+  distances.push_back(far);
+  constexpr int kGuard = 8;
+  for (const Form& form : forms()) {
+    for (int count : counts) {
+      for (int start = 0; start < 4; ++start) {
+        for (int distance : distances) {
+          const int srcAt = kGuard + start + (distance < 0 ? -distance : 0);
+          std::vector<Px> buf(size_t(srcAt + std::max(distance, 0) + count + far + kGuard));
+          for (Px& p : buf) p = rng();
+          std::vector<Px> want = buf;
+          for (int i = 0; i < count; ++i) want[size_t(srcAt + distance + i)] = want[size_t(srcAt + i)];
+          form.table->CopySpan(buf.data() + srcAt + distance, buf.data() + srcAt, count);
+          ASSERT_EQ(buf, want) << form.name << " count " << count << " start " << start << " distance "
+                               << distance;
+        }
+      }
+    }
   }
 }
 
