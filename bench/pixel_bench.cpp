@@ -6,6 +6,9 @@
 #include <pixman.h>
 
 #include <cstdint>
+#include <cstring>
+#include <map>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -93,6 +96,63 @@ void oursBlendColor(benchmark::State& state) {
 void oursAdd(benchmark::State& state) {
   Scene& s = scene();
   everyRow(state, [&](int y) { SpanRoutines.AddSpan(s.dst.row(y), s.src.row(y), kW); });
+}
+
+// Copies whose destination starts Offset pixels past a 4096-byte multiple from the
+// source (the library's memmove slows down badly at some of these distances on some
+// processors), of all 768 rows or of 32 rows that stay in the cache.
+struct OffsetCopy {
+  std::vector<uint32_t> storage;
+  uint32_t* src;
+  uint32_t* dst;
+  explicit OffsetCopy(int offset) : storage(size_t(kW) * kH * 2 + 2048) {
+    auto base = reinterpret_cast<uintptr_t>(storage.data());
+    src = storage.data() + ((4096 - base % 4096) % 4096) / 4;
+    dst = src + size_t(kW) * kH + offset;
+    std::mt19937 rng(6);
+    for (size_t i = 0; i < size_t(kW) * kH; ++i) src[i] = rng();
+  }
+};
+
+OffsetCopy& offsetCopy(int offset) {
+  static std::map<int, std::unique_ptr<OffsetCopy>> copies;
+  auto& c = copies[offset];
+  if (!c) c = std::make_unique<OffsetCopy>(offset);
+  return *c;
+}
+
+void copyAtOffset(benchmark::State& state, const TSpanRoutines& routines) {
+  OffsetCopy& c = offsetCopy(static_cast<int>(state.range(0)));
+  const int rows = static_cast<int>(state.range(1));
+  const auto copy = routines.CopySpan;
+  for (auto _ : state) {
+    for (int y = 0; y < rows; ++y) copy(c.dst + size_t(y) * kW, c.src + size_t(y) * kW, kW);
+    benchmark::ClobberMemory();
+  }
+  finish(state, int64_t(kW) * rows);
+}
+
+void oursCopyOffset(benchmark::State& state) { copyAtOffset(state, SpanRoutines); }
+void oursSse2CopyOffset(benchmark::State& state) { copyAtOffset(state, VectorSpanRoutines(false)); }
+
+void memmoveCopyOffset(benchmark::State& state) {
+  OffsetCopy& c = offsetCopy(static_cast<int>(state.range(0)));
+  const int rows = static_cast<int>(state.range(1));
+  for (auto _ : state) {
+    for (int y = 0; y < rows; ++y) std::memmove(c.dst + size_t(y) * kW, c.src + size_t(y) * kW, size_t(kW) * 4);
+    benchmark::ClobberMemory();
+  }
+  finish(state, int64_t(kW) * rows);
+}
+
+void pixmanCopyOffset(benchmark::State& state) {
+  OffsetCopy& c = offsetCopy(static_cast<int>(state.range(0)));
+  const int rows = static_cast<int>(state.range(1));
+  for (auto _ : state) {
+    pixman_blt(c.src, c.dst, kW, kW, 32, 32, 0, 0, 0, 0, kW, rows);
+    benchmark::ClobberMemory();
+  }
+  finish(state, int64_t(kW) * rows);
 }
 
 // ---- pixman ---------------------------------------------------------------------------
@@ -284,12 +344,22 @@ void pixmanDrawAlpha(benchmark::State& state) {
   finish(state, int64_t(40) * 256 * 256);
 }
 
+void copyOffsets(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"offset", "rows"});
+  for (int rows : {kH, 32})
+    for (int offset : {0, 1, 4, 16}) b->Args({offset, rows});
+}
+
 }  // namespace
 
 BENCHMARK(oursFill)->Name("ours/fill");
 BENCHMARK(pixmanFill)->Name("pixman/fill");
 BENCHMARK(oursCopy)->Name("ours/copy");
 BENCHMARK(pixmanCopy)->Name("pixman/copy");
+BENCHMARK(oursCopyOffset)->Name("ours/copy_offset")->Apply(copyOffsets);
+BENCHMARK(oursSse2CopyOffset)->Name("ours_sse2/copy_offset")->Apply(copyOffsets);
+BENCHMARK(memmoveCopyOffset)->Name("memmove/copy_offset")->Apply(copyOffsets);
+BENCHMARK(pixmanCopyOffset)->Name("pixman/copy_offset")->Apply(copyOffsets);
 BENCHMARK(oursAlphaBlend)->Name("ours/alpha_blend");
 BENCHMARK(pixmanAlphaBlend)->Name("pixman/alpha_blend");
 BENCHMARK(oursBlendColor)->Name("ours/blend_color");
