@@ -226,6 +226,8 @@ class VMemoSprite : public AbstractSprite {
   VTextAttribute& GetTextAttribute() { return *Document->DefaultAttribute; }
   VDocument& GetDocument() { return *Document; }
   TCursor GetNormalCursor() const { return NormalCursor; }
+  // The integer given at creation; the memo itself makes no use of it.
+  int32_t GetTag() const { return Tag; }
   void SetOnPlayerNameClick(PlayerNameClickEvent e) { OnPlayerNameClick = std::move(e); }
   void SetOnFirstLayout(VDocument::NotifyEvent e) { Document->OnFirstLayout = std::move(e); }
   AnchorClickEvent OnAnchorClick;
