@@ -194,6 +194,11 @@ TEST_F(MessageBoxTest, TimedBoxesCloseWithTheirAnswer) {
   EXPECT_FALSE(ShowConfirmBoxEx("early", 3000, true));
 }
 
+TEST_F(MessageBoxTest, TheWindowTimerTicksInsideTheModalLoop) {
+  TfrmMessageBox::SetTimerFactory(nullptr);  // the real window timer, at its shortest
+  EXPECT_FALSE(ShowConfirmBoxEx("soon", 1, false));
+}
+
 TEST_F(MessageBoxTest, AnAutoCloseOfZeroNeverFires) {
   whenShown([] {
     EXPECT_FALSE(box().IsAutoCloseRunning());
