@@ -8,6 +8,7 @@
 #include "graphics/CPUInf.h"
 #include "graphics/Y_Blend.h"
 #include "graphics/Y_Filter.h"
+#include "graphics/Y_StretchSetup.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 
 #include <cstdint>
 
-#include "graphics/Y_DrawZoom.h"
 #include "graphics/Y_Types.h"
 
 // ---- Copies, fills and alpha ----------------------------------------------------------

@@ -7,9 +7,10 @@
 
 #include "foundation/Gamemd5.h"
 #include "foundation/MyCrypt.h"
-#include "model/UnitSystemFunc.h"
 #include "model/UserLogonData.h"
 #include "platform/DebugOutput.h"
+#include "platform/Random.h"
+#include "platform/Secrets.h"
 #include "platform/SharedMemory.h"
 #include "platform/SystemInfo.h"
 #include "platform/TextCodec.h"
@@ -56,11 +57,6 @@ int32_t getInt(const uint8_t* bytes, size_t offset) {
   uint32_t v = 0;
   for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(bytes[offset + i]) << (8 * i);
   return static_cast<int32_t>(v);
-}
-
-void wipeBytes(void* bytes, size_t size) {
-  volatile auto* p = static_cast<volatile uint8_t*>(bytes);
-  for (size_t i = 0; i < size; ++i) p[i] = 0;
 }
 
 std::atomic_ref<int32_t> takenMarker(SharedMemory& mapping) {
@@ -117,7 +113,7 @@ bool IsLauncherId(std::string_view id) {
 
 TPasswordCom::TPasswordCom() = default;
 
-TPasswordCom::~TPasswordCom() { WipeText(block_.Password); }
+TPasswordCom::~TPasswordCom() { WipeSecret(block_.Password); }
 
 bool TPasswordCom::ReadBlockAt(std::string_view id, int64_t seconds) {
   if (!IsLauncherId(id)) {
@@ -136,13 +132,13 @@ bool TPasswordCom::ReadBlockAt(std::string_view id, int64_t seconds) {
     THandOverBytes local;
     std::memcpy(local.data(), mapping->View(), kHandOverBlockSize);
     TLogonHandOverBlock block = DecodeHandOverBlock(local.data());
-    wipeBytes(local.data(), local.size());
+    WipeBytes(local.data(), local.size());
     if (block.NameCheck != name) {
-      WipeText(block.Password);
+      WipeSecret(block.Password);
       continue;
     }
     takenMarker(*mapping).store(-1);
-    WipeText(block_.Password);
+    WipeSecret(block_.Password);
     block_ = std::move(block);
     mapping_ = std::move(mapping);
     name_ = name;
@@ -165,7 +161,7 @@ bool TPasswordCom::PublishAt(std::string_view id, int64_t seconds) {
   block_.NameCheck = name;
   THandOverBytes bytes = EncodeHandOverBlock(block_);
   std::memcpy(mapping->View(), bytes.data(), bytes.size());
-  wipeBytes(bytes.data(), bytes.size());
+  WipeBytes(bytes.data(), bytes.size());
   mapping_ = std::move(mapping);
   name_ = std::move(name);
   return true;
@@ -184,7 +180,7 @@ bool TPasswordCom::WaitTaken(uint32_t timeoutMs) {
     std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
   }
   // The password is in the block; nothing of it stays once the wait is over.
-  wipeBytes(mapping_->View(), kHandOverBlockSize);
+  WipeBytes(mapping_->View(), kHandOverBlockSize);
   mapping_.reset();
   return taken;
 }
@@ -199,7 +195,7 @@ bool HandOverLogon(TPasswordCom& communicator, bool withTicket, std::string& id)
   const TUserLogonData& logon = GetUserLogonData();
   TLogonHandOverBlock& block = communicator.Block();
   block.UserName = logon.UserName;
-  WipeText(block.Password);
+  WipeSecret(block.Password);
   // The block only ever carries the stored form.
   block.Password = logon.PasswordIsPlain ? StoredPasswordForm(logon.Password) : logon.Password;
   block.MainServer = logon.MainServer;
@@ -212,7 +208,7 @@ bool HandOverLogon(TPasswordCom& communicator, bool withTicket, std::string& id)
   }
   id = NewLauncherId();
   bool published = communicator.Publish(id);
-  WipeText(block.Password);
+  WipeSecret(block.Password);
   return published;
 }
 
@@ -228,17 +224,17 @@ std::string MachineKey() {
 std::string StoredPasswordForm(std::string_view plain) {
   std::string scrambled = ScrambleString(plain, MachineKey());
   std::string stored = StrToHex(scrambled);
-  WipeText(scrambled);
+  WipeSecret(scrambled);
   return stored;
 }
 
 bool TPasswordServer::DecipherStoredPassword(std::string& storedBytes, std::string& plain) {
   try {
     plain = UnscrambleString(storedBytes, MachineKey());
-    WipeText(storedBytes);
+    WipeSecret(storedBytes);
     return true;
   } catch (const std::exception&) {
-    WipeText(storedBytes);
+    WipeSecret(storedBytes);
     return false;
   }
 }
@@ -248,7 +244,7 @@ bool PasswordDigest(bool passwordIsPlain, std::string_view text, std::string& di
   if (passwordIsPlain) {
     std::string lower = GbkLowerAscii(text);
     TMd5Digest d = Md5Digest(lower);
-    WipeText(lower);
+    WipeSecret(lower);
     digest = BytesToHex(d.data(), d.size());
     return true;
   }
@@ -256,14 +252,14 @@ bool PasswordDigest(bool passwordIsPlain, std::string_view text, std::string& di
   bool isHex = HexToStr(text, bytes);
   std::string plain;
   if (!isHex || !TPasswordServer::DecipherStoredPassword(bytes, plain)) {
-    WipeText(bytes);
+    WipeSecret(bytes);
     DebugOutput("Password digest: the stored password is not hex text");
     return false;
   }
   std::string lower = GbkLowerAscii(plain);
-  WipeText(plain);
+  WipeSecret(plain);
   TMd5Digest d = Md5Digest(lower);
-  WipeText(lower);
+  WipeSecret(lower);
   digest = BytesToHex(d.data(), d.size());
   return true;
 }

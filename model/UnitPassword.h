@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/UserLogonData.h"
 #include "protocol/ServerRecords.h"
 
 class SharedMemory;
@@ -32,16 +33,6 @@ inline constexpr int kHandOverSearchSeconds = 500;
 inline constexpr uint32_t kHandOverWaitMs = 20000;
 
 using THandOverBytes = std::array<uint8_t, kHandOverBlockSize>;
-
-struct TLogonHandOverBlock {
-  std::string UserName;
-  std::string Password;  // stored form
-  int32_t Taken = 0;
-  std::string NameCheck;
-  TAutoTransferServerInfo MainServer;
-  std::string TicketText;
-  int32_t TicketNumber = 0;
-};
 
 THandOverBytes EncodeHandOverBlock(const TLogonHandOverBlock& block);
 TLogonHandOverBlock DecodeHandOverBlock(const uint8_t* bytes);

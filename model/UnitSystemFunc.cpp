@@ -1,14 +1,11 @@
 #include "model/UnitSystemFunc.h"
 
-#include <mutex>
-#include <random>
-
+#include "foundation/Errors.h"
 #include "foundation/IniFile.h"
 #include "foundation/NumberText.h"
 #include "foundation/ProfileIniFile.h"
 #include "model/UnitPassword.h"
 #include "model/UserLogonData.h"
-#include "foundation/Errors.h"
 #include "platform/DebugOutput.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
@@ -111,16 +108,6 @@ LocalDateTime ParseDateTime19(std::string_view text) {
       d.hour > 23 || d.minute > 59 || d.second > 59)
     throw EConvertError(NotADateTimeText(t));
   return d;
-}
-
-int RandomInt(int n) {
-  if (n <= 0) return 0;
-  // Seeded once: seeding from the clock on every call would draw the same number for
-  // every call within one clock step.
-  static std::mutex mutex;
-  static std::mt19937 generator{std::random_device{}()};
-  std::lock_guard lock(mutex);
-  return std::uniform_int_distribution<int>(0, n - 1)(generator);
 }
 
 void SplitFirst(std::string& text, std::string_view separator, std::string& head) {

@@ -36,9 +36,6 @@ int32_t ReadCookieInt(std::string_view user, std::string_view gameCode, std::str
 // Any other text gives 2000-01-01 00:00:00; a field out of range throws EConvertError.
 LocalDateTime ParseDateTime19(std::string_view text);
 
-// A uniform integer from 0 to n - 1 (0 when n is not above 0).
-int RandomInt(int n);
-
 // head := the text before the first separator, text := the rest after it; without a
 // separator head := the whole text and text := "".
 void SplitFirst(std::string& text, std::string_view separator, std::string& head);

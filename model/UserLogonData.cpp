@@ -1,6 +1,6 @@
 #include "model/UserLogonData.h"
 
-#include "model/UnitPassword.h"
+#include "platform/Secrets.h"
 
 void TUserLogonData::ClearTicket() {
   TicketNumber = 0;
@@ -12,7 +12,7 @@ bool TUserLogonData::HasTicket() const { return !TicketText.empty() && TicketNum
 void TUserLogonData::LoadFromBlock(const TLogonHandOverBlock& block) {
   PasswordIsPlain = false;
   UserName = block.UserName;
-  WipeText(Password);
+  WipeSecret(Password);
   Password = block.Password;
   MainServer = block.MainServer;
   TicketNumber = block.TicketNumber;
@@ -26,8 +26,3 @@ TUserLogonData& GetUserLogonData() {
   return data;
 }
 
-void WipeText(std::string& text) {
-  volatile char* bytes = text.data();
-  for (size_t i = 0; i < text.size(); ++i) bytes[i] = 0;
-  text.clear();
-}

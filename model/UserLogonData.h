@@ -6,7 +6,16 @@
 
 #include "protocol/ServerRecords.h"
 
-struct TLogonHandOverBlock;
+// What the hand-over block carries (its byte layout is UnitPassword's).
+struct TLogonHandOverBlock {
+  std::string UserName;
+  std::string Password;  // stored form
+  int32_t Taken = 0;
+  std::string NameCheck;
+  TAutoTransferServerInfo MainServer;
+  std::string TicketText;
+  int32_t TicketNumber = 0;
+};
 
 struct TUserLogonData {
   bool StartedByLauncher = false;  // at least two parameters and the first not empty
@@ -30,7 +39,3 @@ struct TUserLogonData {
 
 // The one instance, created on first use.
 TUserLogonData& GetUserLogonData();
-
-// Overwrites the text's bytes with zeros before it is emptied, so a secret does not stay
-// behind in freed memory.
-void WipeText(std::string& text);

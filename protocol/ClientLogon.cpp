@@ -2,14 +2,10 @@
 
 #include "net/DebugLog.h"
 #include "net/GameMessageFormat.h"
+#include "platform/Secrets.h"
 #include "protocol/ClientCommandBase.h"
 
 namespace {
-
-void wipe(void* data, size_t size) {
-  volatile uint8_t* p = static_cast<volatile uint8_t*>(data);
-  for (size_t i = 0; i < size; ++i) p[i] = 0;
-}
 
 // Clears on every way out, an exception included.
 struct WipeOnExit {
@@ -18,11 +14,6 @@ struct WipeOnExit {
 };
 
 }  // namespace
-
-void WipeSecret(std::string& text) {
-  wipe(text.data(), text.size());
-  text.clear();
-}
 
 TCipherState SessionCipherState(std::string_view userName, std::string_view keyList) {
   TCipherState keyBytes;
@@ -34,7 +25,7 @@ TCipherState SessionCipherState(std::string_view userName, std::string_view keyL
   }
   TCipherState userState = CipherKeyFromString(userName);
   DecipherBuffer(keyBytes.data(), keyBytes.data(), keyBytes.size(), userState);
-  wipe(userState.data(), userState.size());
+  WipeBytes(userState.data(), userState.size());
   return keyBytes;
 }
 
@@ -65,7 +56,7 @@ bool SendEncipheredLogon(const TEncipheredLogon& logon, std::string_view keyList
   // The logon is the first text enciphered with the session state; the link then carries
   // the state on for what the server answers.
   session = state;
-  wipe(state.data(), state.size());
+  WipeBytes(state.data(), state.size());
   EncipherBuffer(body.data(), body.data(), body.size(), session);
   if (logon.HandStateToLink) logon.HandStateToLink(session);
   if (logon.SendRaw) logon.SendRaw(body);

@@ -44,5 +44,3 @@ TCipherState SessionCipherState(std::string_view userName, std::string_view keyL
 // like SessionCipherState for a bad key list.
 bool SendEncipheredLogon(const TEncipheredLogon& logon, std::string_view keyList, TCipherState& session);
 
-// Overwrites the bytes so the secret does not linger in freed memory.
-void WipeSecret(std::string& text);

@@ -1,6 +1,7 @@
 #include "shell/LoginData.h"
 
 #include "model/UserLogonData.h"
+#include "platform/Secrets.h"
 
 TLoginData& GetLoginData() {
   static TLoginData data;
@@ -9,7 +10,7 @@ TLoginData& GetLoginData() {
 
 void SetLoginData(std::string_view userName, std::string_view password, bool isPlain) {
   TLoginData& data = GetLoginData();
-  WipeText(data.Password);
+  WipeSecret(data.Password);
   data.UserName = userName;
   data.Password = password;
   data.IsPlain = isPlain;
@@ -17,7 +18,7 @@ void SetLoginData(std::string_view userName, std::string_view password, bool isP
 
 void ClearLoginData() {
   TLoginData& data = GetLoginData();
-  WipeText(data.Password);
+  WipeSecret(data.Password);
   data.UserName.clear();
   data.IsPlain = false;
 }

@@ -9,6 +9,7 @@
 #include "platform/CommandLine.h"
 #include "platform/DebugOutput.h"
 #include "platform/Paths.h"
+#include "platform/Secrets.h"
 #include "platform/TextCodec.h"
 
 namespace {
@@ -51,14 +52,14 @@ bool TLoginProcess::AskLogon() {
     const TLoginDialogRunner runner = dialogRunner();
     if (runner && runner(name, password)) {
       logon.UserName = name;
-      WipeText(logon.Password);
+      WipeSecret(logon.Password);
       logon.Password = password;
       logon.PasswordIsPlain = true;
       yes = true;
     } else if (!runner) {
       DebugOutput("login: no login dialog");
     }
-    WipeText(password);
+    WipeSecret(password);
   }
   if (yes) SetUserName(logon.UserName);
   return yes;

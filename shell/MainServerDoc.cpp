@@ -5,6 +5,7 @@
 #include "model/UnitPassword.h"
 #include "net/ExceptionReport.h"
 #include "platform/DebugOutput.h"
+#include "platform/Secrets.h"
 #include "platform/TextCodec.h"
 #include "protocol/ClientLogon.h"
 #include "shell/LoginData.h"

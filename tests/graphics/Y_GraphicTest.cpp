@@ -10,6 +10,7 @@
 
 #include "graphics/Y_Blend.h"
 #include "graphics/Y_Draw.h"
+#include "graphics/Y_DrawZoom.h"
 #include "graphics/Y_Graphic.h"
 #include "tests/graphics/TestImage.h"
 

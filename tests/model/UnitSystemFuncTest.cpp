@@ -10,6 +10,7 @@
 #include "model/UnitPassword.h"
 #include "model/UserLogonData.h"
 #include "platform/Paths.h"
+#include "platform/Random.h"
 #include "platform/SharedMemory.h"
 #include "tests/support/FileFixtures.h"
 #include "tests/support/TempFolder.h"

@@ -8,6 +8,7 @@
 #include "foundation/ProfileIniFile.h"
 #include "net/GameMessageFormat.h"
 #include "platform/TextCodec.h"
+#include "platform/Secrets.h"
 #include "protocol/ClientLogon.h"
 
 namespace {
