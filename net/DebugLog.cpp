@@ -53,8 +53,14 @@ std::string showCarriageReturns(std::string_view text) {
   return out;
 }
 
-IReplayRecorder* replayRecorder() {
-  if (!LocalCfg.IsWriteReplayFile) return nullptr;
+// The logon exchange (the logon word, the session key list, the enciphered logon that
+// both together decipher) is no part of a game, and a replay file is shared.
+bool isLogonExchange(std::string_view text) {
+  return text.substr(0, kFlagLength) == kCipherFlag || holdsSecret(ParseGameMessage(text).Name);
+}
+
+IReplayRecorder* replayRecorder(std::string_view text) {
+  if (!LocalCfg.IsWriteReplayFile || isLogonExchange(text)) return nullptr;
   std::lock_guard lock(state().mutex);
   return state().recorder;
 }
@@ -154,10 +160,10 @@ void LogSent(std::string_view text) {
                                                                      : MaskSecretFields(text);
     WriteDebugLogC(LogTimeStamp() + " Send    : " + shown);
   }
-  if (IReplayRecorder* recorder = replayRecorder()) recorder->AddLine(text, false);
+  if (IReplayRecorder* recorder = replayRecorder(text)) recorder->AddLine(text, false);
 }
 
 void LogReceived(std::string_view text) {
-  if (IReplayRecorder* recorder = replayRecorder()) recorder->AddLine(text, true);
+  if (IReplayRecorder* recorder = replayRecorder(text)) recorder->AddLine(text, true);
   if (LocalCfg.IsWriteDebugLog) WriteDebugLogC(LogTimeStamp() + " Received:" + showCarriageReturns(MaskSecretFields(text)));
 }

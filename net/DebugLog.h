@@ -18,7 +18,9 @@
 
 #include "platform/LocalTime.h"
 
-// Where sent and received texts go while the local setting IsWriteReplayFile is on.
+// Where sent and received texts go while the local setting IsWriteReplayFile is on; the
+// logon exchange ("[ch_Logon]", "[sh_Logon_Validate]" and every enciphered sent text)
+// never does.
 class IReplayRecorder {
  public:
   virtual void AddLine(std::string_view text, bool received) = 0;

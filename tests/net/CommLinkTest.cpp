@@ -119,7 +119,7 @@ TEST(CommLink, WholeExchangeWithFramingCheckValueAndCipher) {
   EXPECT_EQ(frames[1].PackID, 2);
   EXPECT_EQ(frames[1].Text, delay);
   EXPECT_TRUE(frames[1].CheckOk);
-  EXPECT_EQ(log.sent, (std::vector<std::string>{logon, delay}));
+  EXPECT_EQ(log.sent, (std::vector<std::string>{delay}));  // the logon is no part of a recording
 
   // A plain text reaches OnReceive with its length digits and flag in front.
   const std::string plain = BuildGameMessage("[sh_UI]", {"a", "b"});

@@ -116,7 +116,7 @@ struct Recorder : IReplayRecorder {
   }
 };
 
-TEST_F(Logs, TheRecorderGetsEveryTextAsItIs) {
+TEST_F(Logs, TheRecorderGetsEveryTextAsItIsButTheLogonExchange) {
   Recorder recorder;
   recorder.debugLogPath = dir.Path() / "bob__c2026_12_19.log";
   SetReplayRecorder(&recorder);
@@ -125,8 +125,11 @@ TEST_F(Logs, TheRecorderGetsEveryTextAsItIs) {
 
   LocalCfg.IsWriteReplayFile = true;
   LogSent("0000[ch_Logon]bob\rword");
+  LogReceived("004B0000[sh_Logon_Validate]bob\r12,200,7");
+  LogSent("1111\x8F\x01\xEE");
+  LogSent("0000[ch_Logon_X]bob\rword");  // another name
   LogReceived("00090000[s_Delay]");
-  EXPECT_EQ(recorder.lines, (std::vector<std::pair<std::string, bool>>{{"0000[ch_Logon]bob\rword", false},
+  EXPECT_EQ(recorder.lines, (std::vector<std::pair<std::string, bool>>{{"0000[ch_Logon_X]bob\rword", false},
                                                                         {"00090000[s_Delay]", true}}));
   EXPECT_FALSE(std::filesystem::exists(recorder.debugLogPath));  // debug log off: no file
 

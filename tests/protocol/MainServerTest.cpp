@@ -351,9 +351,21 @@ std::string readFile(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// Every text the link hands to the replay recorder while a game is recorded.
+struct TextRecorder : IReplayRecorder {
+  std::string all, sent;
+  void AddLine(std::string_view text, bool received) override {
+    all += std::string(text) + "\n";
+    if (!received) sent += std::string(text) + "\n";
+  }
+};
+
 TEST(ClientLogon, WholeTwoStageLogonAgainstALoopbackServer) {
   TLogFolder logs;
   LocalCfg.IsWriteDebugLog = true;
+  LocalCfg.IsWriteReplayFile = true;
+  TextRecorder recorder;
+  SetReplayRecorder(&recorder);
   std::string debugOutput;
   SetDebugOutputHook([&](std::string_view line) { debugOutput += std::string(line) + "\n"; });
   MachineSerial serial(0xC0FFEE01);
@@ -363,6 +375,7 @@ TEST(ClientLogon, WholeTwoStageLogonAgainstALoopbackServer) {
   const std::string keyList = LogonKeyList("alice", serverSession);
 
   FrameServer server;
+  std::string encipheredBody;
   {
     LogonDoc doc(server.Port(), digest);
     doc.link->Connect();
@@ -379,6 +392,7 @@ TEST(ClientLogon, WholeTwoStageLogonAgainstALoopbackServer) {
     ASSERT_EQ(logon.Text.substr(0, 4), "1111");
     EXPECT_TRUE(logon.CheckOk);
     std::string body = logon.Text.substr(4);
+    encipheredBody = body;
     const std::string expected = "[ch_Logon]alice\r" + digest + "\r1.26\rKRT\rC0FFEE01\r10";
     EXPECT_NE(body, expected);  // enciphered on the wire
     TCipherState serverState = serverSession;
@@ -398,7 +412,17 @@ TEST(ClientLogon, WholeTwoStageLogonAgainstALoopbackServer) {
     doc.link->Disconnect();
   }
   SetDebugOutputHook(nullptr);
+  SetReplayRecorder(nullptr);
   LocalCfg.IsWriteDebugLog = false;
+  LocalCfg.IsWriteReplayFile = false;
+
+  // The recorder saw the server's answers only: no logon word, no key bytes, no enciphered
+  // logon ("1111" and its body), nor the digest it carries.
+  EXPECT_NE(recorder.all.find("[sh_Logon]"), std::string::npos);
+  EXPECT_EQ(recorder.sent, "");
+  for (const std::string& secret : {std::string("[ch_Logon]"), std::string("QUILTWARDENPROX"), keyList,
+                                    std::string("[sh_Logon_Validate]"), encipheredBody, digest})
+    EXPECT_EQ(recorder.all.find(secret), std::string::npos) << secret;
 
   // Neither the digest nor the key material reached a log or the debugger output.
   std::string debugLog;
