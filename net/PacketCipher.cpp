@@ -5,6 +5,7 @@
 
 #include "foundation/NumberText.h"
 #include "net/WireSettings.h"
+#include "platform/DebugOutput.h"
 
 namespace {
 
@@ -99,11 +100,11 @@ bool LoadCipherSettings(std::string_view text, TCipherSettings& settings, std::s
       {"K1", &loaded.K1, UINT32_MAX},
       {"K2", &loaded.K2, UINT32_MAX},
       {"K3", &loaded.K3, UINT32_MAX},
-      {"R0", &loaded.R0, 31},
-      {"R1", &loaded.R1, 31},
-      {"R2", &loaded.R2, 31},
-      {"R3", &loaded.R3, 31},
-      {"S", &loaded.S, 31},
+      {"R0", &loaded.R0, kMaxCipherShift},
+      {"R1", &loaded.R1, kMaxCipherShift},
+      {"R2", &loaded.R2, kMaxCipherShift},
+      {"R3", &loaded.R3, kMaxCipherShift},
+      {"S", &loaded.S, kMaxCipherShift},
       {"State0", &loaded.InitialState[0], UINT32_MAX},
       {"State1", &loaded.InitialState[1], UINT32_MAX},
       {"State2", &loaded.InitialState[2], UINT32_MAX},
@@ -116,7 +117,20 @@ bool LoadCipherSettings(std::string_view text, TCipherSettings& settings, std::s
 
 const TCipherSettings& CurrentCipherSettings() { return current(); }
 
-void SetCipherSettings(const TCipherSettings& settings) { current() = settings; }
+bool CipherSettingsAreValid(const TCipherSettings& settings) {
+  for (uint32_t r : {settings.R0, settings.R1, settings.R2, settings.R3, settings.S})
+    if (r > kMaxCipherShift) return false;
+  return true;
+}
+
+bool SetCipherSettings(const TCipherSettings& settings) {
+  if (!CipherSettingsAreValid(settings)) {
+    DebugOutput("Cipher settings refused: a rotation or shift is 32 or more");
+    return false;
+  }
+  current() = settings;
+  return true;
+}
 
 void EncipherBuffer(const void* source, void* dest, size_t length, TCipherState& state,
                     const TCipherSettings& settings) {

@@ -27,9 +27,14 @@ struct TCipherSettings {
 // Keys "M", "K1".."K3", "R0".."R3", "S", "State0".."State3" (see LoadNumberSettings).
 bool LoadCipherSettings(std::string_view text, TCipherSettings& settings, std::string& error);
 
-// The settings the client runs with (GUI thread, like every cipher call).
+inline constexpr uint32_t kMaxCipherShift = 31;
+// True when every rotation and the shift is at most kMaxCipherShift, as the cipher needs.
+bool CipherSettingsAreValid(const TCipherSettings& settings);
+
+// The settings the client runs with (GUI thread, like every cipher call). Settings that
+// are not valid are refused with a debugger line (false) and the current ones kept.
 const TCipherSettings& CurrentCipherSettings();
-void SetCipherSettings(const TCipherSettings& settings);
+bool SetCipherSettings(const TCipherSettings& settings);
 
 // source and dest may be the same buffer.
 void EncipherBuffer(const void* source, void* dest, size_t length, TCipherState& state,

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/DebugOutput.h"
+
 namespace {
 
 std::vector<uint8_t> sample(size_t n, uint32_t seed = 1) {
@@ -179,6 +181,36 @@ TEST(PacketCipher, SettingsLoad) {
     EXPECT_FALSE(why.empty()) << text;
     EXPECT_EQ(k.K2, before.K2) << text;  // nothing is stored from a text with an error
   }
+}
+
+// Settings set from code pass the same checks as loaded ones: a shift of 32 or more would
+// be undefined in the cipher.
+TEST(PacketCipher, SetCipherSettingsRefusesWhatTheLoaderRefuses) {
+  const TCipherSettings start = CurrentCipherSettings();
+  std::vector<std::string> log;
+  SetDebugOutputHook([&](std::string_view line) { log.emplace_back(line); });
+  struct Case { const char* what; uint32_t TCipherSettings::*field; uint32_t value; bool ok; };
+  const Case cases[] = {
+      {"R0 31", &TCipherSettings::R0, 31, true},    {"R0 32", &TCipherSettings::R0, 32, false},
+      {"R1 33", &TCipherSettings::R1, 33, false},   {"R2 max", &TCipherSettings::R2, UINT32_MAX, false},
+      {"R3 64", &TCipherSettings::R3, 64, false},   {"S 32", &TCipherSettings::S, 32, false},
+      {"S 0", &TCipherSettings::S, 0, true},
+  };
+  for (const Case& c : cases) {
+    const TCipherSettings before = CurrentCipherSettings();
+    TCipherSettings k = before;
+    k.*c.field = c.value;
+    k.K1 = before.K1 + 1;
+    log.clear();
+    EXPECT_EQ(SetCipherSettings(k), c.ok) << c.what;
+    EXPECT_EQ(CurrentCipherSettings().K1, c.ok ? k.K1 : before.K1) << c.what;
+    EXPECT_EQ(log.size(), c.ok ? 0u : 1u) << c.what;
+    std::string error;
+    EXPECT_EQ(LoadCipherSettings(std::string(c.what).substr(0, 2) + "=" + std::to_string(c.value), k, error), c.ok)
+        << c.what;
+  }
+  SetDebugOutputHook(nullptr);
+  EXPECT_TRUE(SetCipherSettings(start));
 }
 
 }  // namespace
