@@ -17,7 +17,7 @@ struct CellRect {
 std::array<CellRect, 9> cellRects(const VGrid9BackBoxBitmapSprite& box) {
   std::array<CellRect, 9> r{};
   for (int i = 0; i < 9; ++i) {
-    const VGrid9CellSprite* c = box.GetCell(i);
+    const VZoomSprite* c = box.GetCell(i);
     r[static_cast<size_t>(i)] = {c->GetX(), c->GetY(), c->GetWidth(), c->GetHeight()};
   }
   return r;
@@ -47,7 +47,8 @@ TEST(Grid9BackBox, CellsLaidOutByTheBoxSize) {
     EXPECT_EQ(cellRects(box), c.cells) << c.w << " x " << c.h;
     for (int i = 0; i < 9; ++i) {
       EXPECT_FALSE(box.GetCell(i)->GetEnabled()) << "cells take no input";
-      EXPECT_EQ(box.GetCell(i)->GetFrameIndex(), i);
+      const bool zooms = i == 1 || i == 3 || i == 4 || i == 5 || i == 7;
+      EXPECT_EQ(box.GetCell(i)->GetAutoZoom(), zooms) << i;
     }
   }
 }
@@ -102,7 +103,8 @@ TEST(Grid9BackBox, ANewClipGivesEveryCellItsPictureAndALayout) {
   box.SetHeight(10);
   box.SetClip(&wide.clip);
   for (int i = 0; i < 9; ++i) {
-    EXPECT_EQ(box.GetCell(i)->GetClip(), &wide.clip);
+    EXPECT_EQ(box.GetCell(i)->GetCopy().GetWidth(), 2);
+    EXPECT_EQ(box.GetCell(i)->GetCopy().GetHeight(), 3);
     EXPECT_EQ(box.GetCell(i)->GetSampleMode(), 1);
   }
   EXPECT_EQ(cellRects(box)[4], (CellRect{2, 3, 6, 4}));
