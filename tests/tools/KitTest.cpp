@@ -190,6 +190,18 @@ TEST(Kit, SameBytesOnEveryRunAndNoTemporaryLeft) {
   for (const auto& [name, bytes] : first) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
 }
 
+TEST(Kit, NoTwoNamesOfAFolderDifferOnlyInCase) {
+  TTempFolder folder;
+  WriteKit(folder.Path());
+  std::map<std::string, std::string> seen;  // lower-cased path -> as written
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.Path())) {
+    const std::string path = entry.path().lexically_relative(folder.Path()).string();
+    const auto [at, fresh] = seen.try_emplace(GbkLowerAscii(path), path);
+    EXPECT_TRUE(fresh) << path << " and " << at->second;
+  }
+  EXPECT_TRUE(std::filesystem::is_regular_file(folder.Path() / "pic/PaiRoom/AssistantTool/AssistantTool.xml"));
+}
+
 TEST(Kit, TwoWritersAtOnceLeaveWholeFiles) {
   TTempFolder once, twice;
   WriteKit(once.Path());

@@ -289,13 +289,21 @@ TKitPicture DrawPanelPicture(int32_t width, int32_t height, TARGBColor32 base, c
 }
 
 TKitPicture DrawButtonCells(int32_t cellWidth, int32_t cellHeight, int32_t cols, int32_t rows, TARGBColor32 base,
-                            const std::string& gbkCaption) {
+                            const std::string& gbkCaptions, int32_t frameStep) {
   TKitPicture picture(cellWidth * cols, cellHeight * rows);
   const int32_t points = std::clamp(cellHeight / 3, 6, 14);
+  std::vector<std::string> captions(1);
+  for (char c : gbkCaptions) {
+    // "|" is a single-byte character and never the second byte of a GBK character.
+    if (c == '|') captions.emplace_back();
+    else captions.back() += c;
+  }
   for (int32_t i = 0; i < cols * rows; ++i) {
     const TRect cell{(i % cols) * cellWidth, (i / cols) * cellHeight, (i % cols + 1) * cellWidth,
                      (i / cols + 1) * cellHeight};
-    const int32_t state = i % 4;  // normal, hover, pressed, disabled
+    const int32_t button = frameStep > 0 ? i % frameStep : 0;
+    const int32_t state = (frameStep > 0 ? i / frameStep : i) % 4;  // normal, hover, pressed, disabled
+    const std::string& gbkCaption = captions[static_cast<size_t>(button) % captions.size()];
     TARGBColor32 colour = base;
     if (state == 1) colour = ShadeColour(base, 40);
     if (state == 3) {

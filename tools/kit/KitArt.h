@@ -51,10 +51,12 @@ void PastePicture(TKitPicture& target, int32_t x, int32_t y, TKitPicture& pictur
 TKitPicture DrawBackdrop(int32_t width, int32_t height, TARGBColor32 base, const std::string& gbkCaption);
 // A framed panel with its caption centred (no caption: none).
 TKitPicture DrawPanelPicture(int32_t width, int32_t height, TARGBColor32 base, const std::string& gbkCaption);
-// cols x rows button cells in the order of a button clip (normal, hover, pressed, disabled,
-// then again): each a bevelled panel with the caption.
+// cols x rows button cells, each a bevelled panel with its caption. frameStep 0: the states
+// (normal, hover, pressed, disabled) of each button follow each other, all with the first
+// caption; otherwise cell i shows button i % frameStep in state i / frameStep, captioned by
+// that button's part of the "|"-separated captions.
 TKitPicture DrawButtonCells(int32_t cellWidth, int32_t cellHeight, int32_t cols, int32_t rows, TARGBColor32 base,
-                            const std::string& gbkCaption);
+                            const std::string& gbkCaptions, int32_t frameStep = 0);
 // Digit cells "0".."9", "+", "-" (as many as the grid holds) on a transparent ground.
 TKitPicture DrawDigitCells(int32_t cellWidth, int32_t cellHeight, int32_t cols, int32_t rows, TARGBColor32 colour);
 // Animation frames: a glow that swells and fades over the cells, with the caption on top.

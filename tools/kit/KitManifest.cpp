@@ -41,6 +41,15 @@ class ListBuilder {
     return Clip(name, TKitArt::Button, cellWidth, cellHeight, 4, 1, colour, caption);
   }
 
+  // Several buttons in one clip: row r holds every button's picture of state r (normal,
+  // hover, pressed, disabled), so a button's states lie `buttons` cells apart.
+  ListBuilder& Buttons(std::string_view name, int32_t cellWidth, int32_t cellHeight, int32_t buttons,
+                       TARGBColor32 colour, std::string_view captions) {
+    Clip(name, TKitArt::Button, cellWidth, cellHeight, buttons, 4, colour, captions);
+    manifest_.Pictures.back().FrameStep = buttons;
+    return *this;
+  }
+
   // A digit clip: "0".."9", "+", "-" in a row.
   ListBuilder& Digits(std::string_view name, int32_t cellWidth, int32_t cellHeight, TARGBColor32 colour) {
     return Clip(name, TKitArt::Digits, cellWidth, cellHeight, 12, 1, colour);
@@ -94,13 +103,43 @@ void serverList(TKitManifest& m) {
       .Picture("StoreHintBG", TKitArt::Panel, 230, 116, 0xFF7A5A20)
       .Button("BtnIKnow", 72, 28, 0xFFB07A20, "知道了");
 
-  // The lists the scene adds after its own; the panels that use them add their names.
-  // The hint bubble's 3 x 3 box: every screen with hints loads this list.
-  ListBuilder(m, "pic\\SystemTool\\SystemTool.xml", "SystemTool", "VSystemTool")
+  // The lists the scene adds after its own.
+  ListBuilder(m, "pic\\SystemTool\\SystemTool.xml", "SystemTool", "VSystemTool.Create")
+      .Picture("SystemToolBackground", TKitArt::Panel, 1024, 42, 0xFF1A2A48)
+      .Picture("KRTLogo", TKitArt::Icon, 28, 28, 0xFFC08020, "K")
+      .Picture("KRTGameName", TKitArt::Panel, 120, 24, 0xFF1A2A48, "Korvath")
+      .Picture("ST_EditBackground", TKitArt::Panel, 200, 26, 0xFF101828)
+      .Buttons("ST_Buttons", 40, 30, 8, 0xFF2A4A7A, "返|?|音|_|全|还|X|窗")
+      .Picture("StopSign", TKitArt::Icon, 16, 16, 0xFFC02020, "X")
+      .Picture("ScreenSelectLight", TKitArt::Shade, 110, 52, 0)
+      .Clip("ScreenSelectMotive", TKitArt::Strip, 170, 40, 6, 1, 0xFFFFE080)
+      .Loader("VScreenSelectSprite.Create")
+      .Picture("ScreenSelectBg", TKitArt::Panel, 116, 72, 0xFF203458)
+      .Buttons("ScreenSelectButton", 108, 20, 3, 0xFF2A4A7A, "全屏|窗口 1024|窗口 800")
+      .Picture("ScreenSelectCheck", TKitArt::Icon, 12, 12, 0xFF30A030, "")
+      // The hint bubble's 3 x 3 box: every screen with hints loads this list.
       .Loader("VHintSprite")
       .Clip("HintBC", TKitArt::Panel, 8, 8, 3, 3, 0xFF203048);
-  ListBuilder(m, "pic\\Player\\Player.xml", "Player", "VHallPlayerInfoSprite");
-  ListBuilder(m, "pic\\Associator\\Associator.xml", "Associator", "TServerProcess, hall and table");
+  ListBuilder(m, "pic\\Player\\Player.xml", "Player", "VPlayerInfoBaseSprite")
+      .Picture("Experience", TKitArt::Bar, 138, 10, 0xFF40A0E0)
+      .Picture("ExperienceBG", TKitArt::Panel, 140, 12, 0xFF202020)
+      .Picture("GradeLabel", TKitArt::Panel, 60, 16, 0xFF705020, "等级")
+      .Digits("GradeNumber", 8, 12, 0xFFFFFFFF)
+      .Picture("ConsortiaGradeBg", TKitArt::Panel, 60, 16, 0xFF205070, "公会")
+      .Digits("ConsortiaGradeNumber", 8, 12, 0xFFFFFFFF)
+      .Digits("MoneyNumber", 11, 16, 0xFFFFE070)
+      .Picture("SavvySign", TKitArt::Icon, 20, 20, 0xFF9050C0, "悟")
+      .Picture("WinnerVisualizeBg", TKitArt::Panel, 100, 140, 0xFF304060)
+      .Clip("HittingPlayer", TKitArt::Icon, 60, 60, 4, 1, 0xFF506080)
+      .Loader("VHallPlayerInfoSprite")
+      .Picture("HallCoverBg", TKitArt::Panel, 220, 190, 0xFF283858)
+      .Picture("HallCover", TKitArt::Panel, 230, 110, 0xFF3A4A6A)
+      .Picture("WinnerVisualizeCover", TKitArt::Panel, 120, 150, 0xFF806030)
+      .Loader("VWinnerPlayerInfoSprite")
+      .Clip("BalanceWinnerLight", TKitArt::Strip, 300, 300, 6, 1, 0xFFFFE080)
+      .Picture("WinnerCover", TKitArt::Panel, 230, 110, 0xFF806030);
+  ListBuilder(m, "pic\\Associator\\Associator.xml", "Associator", "VAssociatorSprite")
+      .Clip("Associator", TKitArt::Strip, 24, 24, 4, 1, 0xFFFFC040);
 }
 
 void messageBoxes(TKitManifest& m) {

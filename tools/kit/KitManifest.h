@@ -25,8 +25,11 @@ struct TKitPictureEntry {
   int32_t CellWidth = 0, CellHeight = 0;
   int32_t Cols = 1, Rows = 1;
   TARGBColor32 Colour = 0xFF3060A0;
-  std::string Caption;  // GBK
+  std::string Caption;  // GBK; a clip of several buttons: one caption per button, "|" between
   std::string Loader;   // the code that asks for it
+  // Buttons: cells from one state picture to the next (0: the four states of each button
+  // side by side; 8: eight buttons' normal pictures, then their hover pictures, and so on).
+  int32_t FrameStep = 0;
 };
 
 // A resource list: its client name, the root element it is written with, who loads it.

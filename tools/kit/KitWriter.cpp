@@ -112,14 +112,22 @@ TKitPicture DrawKitPicture(const TKitPictureEntry& e) {
   switch (e.Art) {
     case TKitArt::Backdrop: return DrawBackdrop(w, h, e.Colour, e.Caption.empty() ? e.Name : e.Caption);
     case TKitArt::Panel: return DrawPanelPicture(w * e.Cols, h * e.Rows, e.Colour, e.Caption);
-    case TKitArt::Button: return DrawButtonCells(w, h, e.Cols, e.Rows, e.Colour, e.Caption);
+    case TKitArt::Button: return DrawButtonCells(w, h, e.Cols, e.Rows, e.Colour, e.Caption, e.FrameStep);
     case TKitArt::Digits: return DrawDigitCells(w, h, e.Cols, e.Rows, e.Colour);
     case TKitArt::Strip: return DrawStripCells(w, h, e.Cols, e.Rows, e.Colour, e.Caption);
     case TKitArt::Cards: return DrawCardCells(w, h, e.Cols, e.Rows);
     case TKitArt::CardBack: return DrawCardBack(w, h);
     case TKitArt::Bar: return DrawBar(w * e.Cols, h * e.Rows, e.Colour);
     case TKitArt::Shade: return DrawShade(w * e.Cols, h * e.Rows);
-    case TKitArt::Icon: return DrawIcon(w, h, e.Colour, e.Caption);
+    case TKitArt::Icon: {
+      // A clip of icons: one per cell.
+      TKitPicture picture(w * e.Cols, h * e.Rows);
+      for (int32_t i = 0; i < e.Cols * e.Rows; ++i) {
+        TKitPicture icon = DrawIcon(w, h, ShadeColour(e.Colour, 20 * i), e.Caption);
+        PastePicture(picture, (i % e.Cols) * w, (i / e.Cols) * h, icon);
+      }
+      return picture;
+    }
   }
   return TKitPicture(w, h);
 }
@@ -215,8 +223,22 @@ std::vector<std::string> WriteKit(const std::filesystem::path& folder) {
   const TKitManifest& manifest = KitManifest();
   const std::vector<std::string> fileNames = KitPictureFileNames(manifest);
   std::vector<std::string> written;
+  // Lists name one folder as "pic\" and as "Pic\": on disk it is one folder, spelt as it
+  // was first met, which the client's case-insensitive lookup finds under either name.
+  std::map<std::string, std::string> folders;
+  auto onDisk = [&](const std::string& clientName) {
+    std::string out;
+    size_t from = 0;
+    for (size_t i = 0; i < clientName.size(); i += GbkCharLength(clientName, i)) {
+      if (clientName[i] != '\\') continue;
+      const std::string prefix = out + clientName.substr(from, i + 1 - from);
+      out = folders.try_emplace(GbkLowerAscii(prefix), prefix).first->second;
+      from = i + 1;
+    }
+    return out + clientName.substr(from);
+  };
   auto write = [&](const std::string& clientName, const std::string& bytes) {
-    WriteFileReplacing(KitPath(folder, clientName), bytes);
+    WriteFileReplacing(KitPath(folder, onDisk(clientName)), bytes);
     written.push_back(clientName);
   };
   for (const auto& list : manifest.Lists) write(list.File, KitListText(manifest, list, fileNames));
