@@ -227,10 +227,16 @@ TEST(AnimationExt, EndsAfterLoopsTimesValues) {
       {"SwitchShowing|FrameTime=10;TotalLoops=3:", 10, 3},
   };
   for (const auto& c : cases) {
-    AbstractSprite sprite;
-    auto a = VAnimationFactory::CreateAnimation(c.text);
-    ASSERT_NE(a, nullptr) << c.text;
-    EXPECT_EQ(runOn(sprite, std::move(a), c.ms, 20), c.doneAt) << c.text;
+    int finishes = 0;
+    {
+      AbstractSprite sprite;
+      auto a = VAnimationFactory::CreateAnimation(c.text);
+      ASSERT_NE(a, nullptr) << c.text;
+      EXPECT_EQ(runOn(sprite, std::move(a), c.ms, 20, &finishes), c.doneAt) << c.text;
+    }
+    // Twice after a last value (the step, then the engine); once when it ends with nothing
+    // left to apply. Freeing the ended animation adds none.
+    EXPECT_EQ(finishes, c.doneAt == 1 && c.text.find("TotalLoops=0") != std::string::npos ? 1 : 2) << c.text;
   }
 }
 
