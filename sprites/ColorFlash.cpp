@@ -82,7 +82,12 @@ void VColorFlash::Update(int ms) {
   }
   if (!LoopStarted) {
     DoLoopStart();
-    if (OnLoopStart) OnLoopStart(this);
+    if (OnLoopStart) {
+      // The handler may free the flash.
+      const std::weak_ptr<const void> alive = GetLifeToken();
+      OnLoopStart(this);
+      if (alive.expired()) return;
+    }
     LoopStarted = true;
   }
   Elapsed += ms;

@@ -90,7 +90,12 @@ void VLightFlashEffectSprite::Update(int ms) {
     Head->SetLoops(0);
     Head->SetVisible(false);
     Particles->Clear();
-    if (OnFinish) OnFinish(this);
+    if (OnFinish) {
+      // The handler may free the effect.
+      const std::weak_ptr<const void> alive = GetLifeToken();
+      OnFinish(this);
+      if (alive.expired()) return;
+    }
     if (AutoFree) Kill();
     return;
   }
