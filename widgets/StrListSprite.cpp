@@ -259,7 +259,11 @@ void VStrListSprite::UpdateSelectedText() {
 
 void VStrListSprite::RestoreSelection() {
   SetSelected(StoredHasSelection ? IndexOfText(StoredText) : -1);
-  if (VScrollBarSprite* bar = GetScrollBar()) bar->SetPosition(StoredPosition);
+  VScrollBarSprite* bar = GetScrollBar();
+  if (!bar) return;
+  // A bar moved by the program reports nothing: the cells follow it here.
+  bar->SetPosition(StoredPosition);
+  Refresh();
 }
 
 // ---- VColorStrListSprite -----------------------------------------------------------------------

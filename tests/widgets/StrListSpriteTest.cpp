@@ -143,6 +143,8 @@ TEST(StrListSprite, RestoreSelectionFindsTheStoredTextAgain) {
   f.list->RestoreSelection();
   EXPECT_EQ(f.list->GetSelected(), 4);
   EXPECT_EQ(f.bar->GetPosition(), 2);
+  EXPECT_EQ(f.captions(), (Captions{"b", "c", "d"})) << "the cells follow the restored bar";
+  EXPECT_TRUE(f.list->GetCell(2)->GetSelected());
 
   f.list->Delete(4);  // the stored "d" goes
   f.list->RestoreSelection();
