@@ -30,7 +30,6 @@ constexpr size_t kServerIndexOffset = 332;
 constexpr size_t kTicketTextOffset = 336;
 constexpr size_t kTicketNumberOffset = 400;
 
-constexpr uint32_t kFallbackMachineSerial = 123456789;
 constexpr std::string_view kIdAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWSYZ012345679abcdefghijklmnopqrstuvwxyz";
 constexpr int kIdAlphabetUsed = 60;  // so "z" is never drawn
 constexpr uint32_t kPollMs = 10;
@@ -212,7 +211,7 @@ bool HandOverLogon(TPasswordCom& communicator, bool withTicket, std::string& id)
   return published;
 }
 
-uint32_t GetMachineSerial() { return VolumeSerialNumber("/").value_or(kFallbackMachineSerial); }
+uint32_t GetMachineSerial() { return MachineSerial(); }
 
 std::string MachineKey() {
   uint32_t serial = GetMachineSerial();

@@ -86,7 +86,8 @@ std::string NewLauncherId();
 // publishes the block. False when it could not be published.
 bool HandOverLogon(TPasswordCom& communicator, bool withTicket, std::string& id);
 
-// The volume serial of the root file system; 123456789 when it cannot be read.
+// The machine's serial (platform MachineSerial): the volume serial of the root file
+// system; 123456789 when it cannot be read.
 uint32_t GetMachineSerial();
 // Its eight upper-case hex digits: the key of the stored password form.
 std::string MachineKey();

@@ -27,6 +27,7 @@ struct CrashState {
   std::mutex mutex;
   TCrashReportContext context;
   TCrashHandlerHooks hooks;
+  bool installed = false;
 };
 
 CrashState& state() {
@@ -128,12 +129,19 @@ std::string CrashQuestionText(std::string_view className, std::string_view messa
 void InstallCrashHandler(TCrashHandlerHooks hooks) {
   std::lock_guard lock(state().mutex);
   state().hooks = std::move(hooks);
+  state().installed = true;
 }
 
 void RemoveCrashHandler() {
   std::lock_guard lock(state().mutex);
   state().hooks = {};
   state().context = {};
+  state().installed = false;
+}
+
+bool CrashHandlerInstalled() {
+  std::lock_guard lock(state().mutex);
+  return state().installed;
 }
 
 void HandleApplicationException(const std::exception& error, const void* address) {

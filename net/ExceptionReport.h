@@ -66,6 +66,8 @@ struct TCrashHandlerHooks {
 void InstallCrashHandler(TCrashHandlerHooks hooks);
 // Forgets the hooks and clears the three context texts.
 void RemoveCrashHandler();
+// InstallCrashHandler has run since the last RemoveCrashHandler.
+bool CrashHandlerInstalled();
 
 // The application's exception event. address: where the error arose, when the shell
 // knows; nullptr names the caller of this function.

@@ -16,6 +16,8 @@ TProcessMessageBoxes& boxes() {
 
 void SetProcessMessageBoxes(TProcessMessageBoxes b) { boxes() = std::move(b); }
 
+bool ProcessMessageBoxesInstalled() { return boxes().ShowMessageBoxDefault && boxes().ShowOkCancelBox; }
+
 std::string ConfirmLeaveGameText() { return Gbk("   您真的想离开游戏吗？ "); }
 
 TProcessCtrl::TProcessCtrl(VObject* owner) : owner_(owner) {}

@@ -21,6 +21,8 @@ struct TProcessMessageBoxes {
 };
 // Empty members fall back to the headless forms above.
 void SetProcessMessageBoxes(TProcessMessageBoxes boxes);
+// Both boxes are installed (not the headless forms).
+bool ProcessMessageBoxesInstalled();
 // The installed one-button box, for code that is no document.
 void ShowProcessMessageBox(std::string_view text);
 // The installed OK/Cancel question; true for OK.

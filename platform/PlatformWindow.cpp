@@ -420,6 +420,8 @@ void PlatformWindow::HandleSdlEvent(const SDL_Event& e) {
 
 void SetKeyDownPreview(TKeyDownPreview preview) { windowSystem().keyDownPreview = std::move(preview); }
 
+bool HasKeyDownPreview() { return static_cast<bool>(windowSystem().keyDownPreview); }
+
 void SetNumberedCursor(int32_t number, ColorCursor* cursor) {
   if (cursor == nullptr)
     windowSystem().numbered.erase(number);

@@ -148,6 +148,7 @@ bool HasNumberedCursor(int32_t number);
 // when handled, and the window then hears nothing of the key. Empty: no preview.
 using TKeyDownPreview = std::function<bool(uint16_t key, uint16_t shift)>;
 void SetKeyDownPreview(TKeyDownPreview preview);
+bool HasKeyDownPreview();
 
 // Starts SDL's video system and text input, and makes posted messages wake the event
 // wait. False with error set when SDL cannot start.

@@ -6,6 +6,9 @@
 
 #include <cstring>
 #include <ctime>
+#include <string>
+
+#include "platform/DebugOutput.h"
 
 std::optional<OperatingSystemInfo> CurrentOperatingSystem() {
   utsname names {};
@@ -20,6 +23,12 @@ std::optional<uint32_t> VolumeSerialNumber(const std::filesystem::path& path) {
   static_assert(sizeof(info.f_fsid) >= sizeof(uint32_t));
   std::memcpy(&id, &info.f_fsid, std::min(sizeof(id), sizeof(info.f_fsid)));
   return static_cast<uint32_t>(id);
+}
+
+uint32_t MachineSerial() {
+  if (std::optional<uint32_t> serial = VolumeSerialNumber("/")) return *serial;
+  DebugOutput("The volume serial cannot be read; the machine serial is " + std::to_string(kUnreadableMachineSerial));
+  return kUnreadableMachineSerial;
 }
 
 std::optional<ModuleAddress> FindModuleOfAddress(const void* address) {

@@ -17,6 +17,12 @@ std::optional<OperatingSystemInfo> CurrentOperatingSystem();
 // The file-system id of the volume holding path (statvfs f_fsid), cut to 32 bits.
 std::optional<uint32_t> VolumeSerialNumber(const std::filesystem::path& path);
 
+// The serial the logons and the stored password's key name this machine by: the volume
+// serial of the root file system. When it cannot be read, kUnreadableMachineSerial, and a
+// line to the debugger output says so.
+inline constexpr uint32_t kUnreadableMachineSerial = 123456789;  // "075BCD15"
+uint32_t MachineSerial();
+
 // The loaded file (the program or a shared library) whose mapping holds an address, and
 // the address's offset from that file's load base.
 struct ModuleAddress {

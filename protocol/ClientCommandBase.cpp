@@ -54,7 +54,7 @@ void SetMachineSerialSource(TMachineSerialSource source) { serialSource() = std:
 
 std::string CurrentMachineId() {
   const TMachineSerialSource& source = serialSource();
-  return MachineIdText(source ? source() : kUnreadableMachineSerial);
+  return MachineIdText(source ? source() : MachineSerial());
 }
 
 void SendPlainLogon(TClientCommandBase& builder, std::string_view userName, std::string_view password,

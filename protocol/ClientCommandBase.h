@@ -11,6 +11,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/SystemInfo.h"
+
 // One value of a message: a text as it is, or an integer sent in decimal.
 using TCommandValue = std::variant<std::string, int64_t>;
 using TCommandValues = std::vector<TCommandValue>;
@@ -40,11 +42,9 @@ class TClientCommandBase {
 };
 
 // The machine id of the logons: the volume serial as 8 upper-case hexadecimal digits.
-inline constexpr uint32_t kUnreadableMachineSerial = 123456789;  // "075BCD15"
 std::string MachineIdText(uint32_t serial);
-// Where the serial comes from. The system routines sit above this layer, so the
-// application installs its source at start-up; without one the serial is the one of an
-// unreadable volume.
+// The serial is the machine's own (MachineSerial), read when a logon is built. A test
+// that needs a known id sets a source; an empty source returns to the machine's serial.
 using TMachineSerialSource = std::function<uint32_t()>;
 void SetMachineSerialSource(TMachineSerialSource source);
 std::string CurrentMachineId();

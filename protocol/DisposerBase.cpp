@@ -30,6 +30,11 @@ void plainRegionRule(std::string_view code, std::string& folder) {
   else folder = std::string(code) + "\\";
 }
 
+bool& regionRuleInstalled() {
+  static bool installed = false;
+  return installed;
+}
+
 TRegionFolderRule& regionRule() {
   static TRegionFolderRule rule = plainRegionRule;
   return rule;
@@ -62,7 +67,12 @@ TDiamondType ParseIntList(std::string_view text) {
   }
 }
 
-void SetRegionFolderRule(TRegionFolderRule rule) { regionRule() = rule ? std::move(rule) : plainRegionRule; }
+void SetRegionFolderRule(TRegionFolderRule rule) {
+  regionRuleInstalled() = static_cast<bool>(rule);
+  regionRule() = rule ? std::move(rule) : plainRegionRule;
+}
+
+bool RegionFolderRuleInstalled() { return regionRuleInstalled(); }
 
 std::string UnknownErrorText() { return Gbk("未知的错误！"); }
 

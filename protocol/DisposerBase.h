@@ -43,6 +43,8 @@ TDiamondType ParseIntList(std::string_view text);
 // a code of even length that is a plain name gives the code and "\", any other "00\".
 using TRegionFolderRule = std::function<void(std::string_view code, std::string& folder)>;
 void SetRegionFolderRule(TRegionFolderRule rule);
+// A rule other than the built-in one is installed.
+bool RegionFolderRuleInstalled();
 
 // "未知的错误！" (GBK).
 std::string UnknownErrorText();

@@ -6,10 +6,7 @@
 #include "foundation/GamePublic.h"
 #include "foundation/LocalCfg.h"
 #include "foundation/VirtualFileSystem.h"
-#include "model/ClientGlobals.h"
-#include "model/ReplayServer.h"
-#include "model/SoundCfg.h"
-#include "model/UnitPassword.h"
+#include "model/ClientCoreServices.h"
 #include "net/ExceptionReport.h"
 #include "net/ProcessCtrl.h"
 #include "platform/DebugOutput.h"
@@ -17,10 +14,7 @@
 #include "platform/Paths.h"
 #include "platform/PlatformWindow.h"
 #include "platform/TextCodec.h"
-#include "protocol/ClientCommandBase.h"
-#include "protocol/DisposerBase.h"
 #include "shell/MainForm.h"
-#include "sprites/ShortCutEngine.h"
 
 namespace {
 
@@ -92,40 +86,24 @@ bool ApplySingleInstanceRule(bool isOnlyOne, bool lockCreated) {
 }
 
 void InstallStartUpServices() {
-  SetRegionFolderRule(RegionSoundFolder);
-  SetMachineSerialSource(GetMachineSerial);
-  TCrashHandlerHooks hooks;
-  hooks.MainFormCaption = []() -> std::optional<std::string> {
+  TClientShellHooks shell;
+  shell.MainFormCaption = []() -> std::optional<std::string> {
     if (state().form == nullptr) return std::nullopt;
     return std::string(kMainFormCaption);
   };
-  hooks.ApplicationTitle = std::string(kMainFormCaption);
-  hooks.AskTerminate = [](std::string_view, std::string_view text) { return AskProcessOkCancel(text); };
-  hooks.ShowError = [](const std::exception& error) { DebugOutput(std::string("error: ") + error.what()); };
-  hooks.Terminate = [] {
+  shell.ApplicationTitle = std::string(kMainFormCaption);
+  shell.ShowError = [](const std::exception& error) { DebugOutput(std::string("error: ") + error.what()); };
+  shell.Terminate = [] {
     if (state().form != nullptr) state().form->ToCloseForm();
   };
-  InstallCrashHandler(std::move(hooks));
-  SetKeyDownPreview([](uint16_t key, uint16_t shift) {
-    bool handled = false;
-    ApplicationShortCutEvent(key, shift, handled);
-    return handled;
-  });
-  CreateReplayServer(nullptr);
+  InstallClientCoreServices(std::move(shell));
 }
 
-void RemoveStartUpServices() {
-  FreeReplayServer();
-  SetKeyDownPreview(nullptr);
-  RemoveCrashHandler();
-  SetMachineSerialSource(nullptr);
-  SetRegionFolderRule(nullptr);
-}
+void RemoveStartUpServices() { RemoveClientCoreServices(); }
 
 int ProgramMain() {
   LoadLocalCfg();
   LoadGamePublic();
-  LoadSoundConfig();
   if (!InitBrowserProcess()) return 0;
 
   InitializeVFS({ProgramFolder() / "KRT_Pic.pak"});

@@ -42,9 +42,8 @@ std::string TwoInstancesNoticeText();
 // With IsOnlyOne off the two-instances notice is shown first.
 bool ApplySingleInstanceRule(bool isOnlyOne, bool lockCreated);
 
-// The start-up seams of the lower layers: the widgets' message boxes, the sound folder
-// rule, the machine serial, the crash handler, the replay server and the shortcut keys.
-// The crash handler's Terminate closes the main form.
+// The start-up seams of the lower layers, through InstallClientCoreServices with what only
+// the shell knows: the crash handler's caption is the main form's, its Terminate closes it.
 void InstallStartUpServices();
 void RemoveStartUpServices();
 

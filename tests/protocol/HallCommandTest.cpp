@@ -99,7 +99,9 @@ TEST(HallCommands, EachBuilderSendsItsExactText) {
     EXPECT_EQ(sent, std::vector<std::string>{c.text});
   }
 
+  SetMachineSerialSource([] { return kUnreadableMachineSerial; });
   command.Logon("bob", "QUILTWARDENPROX", "1.26", "KRT", 10);
+  SetMachineSerialSource(nullptr);
   EXPECT_EQ(sent.back(), "0000[ch_Logon]bob\rQUILTWARDENPROX\r1.26\rKRT\r075BCD15\r10");
 }
 

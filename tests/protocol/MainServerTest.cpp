@@ -214,11 +214,11 @@ TEST_F(MainServerHandlers, TheDisposerTakesItsRegistrationsWithIt) {
   EXPECT_NE(logs.ErrorLog().find("no DisposeProc:[sh_Server_Finish]"), std::string::npos);
 }
 
-struct MachineSerial {
-  explicit MachineSerial(uint32_t serial) {
+struct FixedMachineSerial {
+  explicit FixedMachineSerial(uint32_t serial) {
     SetMachineSerialSource([serial] { return serial; });
   }
-  ~MachineSerial() { SetMachineSerialSource(nullptr); }
+  ~FixedMachineSerial() { SetMachineSerialSource(nullptr); }
 };
 
 TEST(ClientCommands, ValuesFormOneTextBehindTheFlag) {
@@ -247,8 +247,9 @@ TEST(ClientCommands, MachineId) {
   EXPECT_EQ(MachineIdText(0), "00000000");
   EXPECT_EQ(MachineIdText(0xDEADBEEF), "DEADBEEF");
   EXPECT_EQ(MachineIdText(kUnreadableMachineSerial), "075BCD15");
-  EXPECT_EQ(CurrentMachineId(), "075BCD15");  // no source: an unreadable volume
-  MachineSerial serial(0x00AB12CD);
+  // No source: the machine's own serial, never a fixed one.
+  EXPECT_EQ(CurrentMachineId(), MachineIdText(MachineSerial()));
+  FixedMachineSerial serial(0x00AB12CD);
   EXPECT_EQ(CurrentMachineId(), "00AB12CD");
 }
 
@@ -257,11 +258,12 @@ TEST(ClientCommands, MainServerLogonBuilders) {
   TMainServerCommand command;
   std::vector<std::string> sent;
   command.OnSend = [&](std::string_view text) { sent.emplace_back(text); };
+  FixedMachineSerial unreadable(kUnreadableMachineSerial);
   command.Logon(Gbk("张三"), std::string(kLogonWord), "1.26", "KRT", 10);
   EXPECT_EQ(sent.back(), "0000[ch_Logon]" + Gbk("张三") + "\rQUILTWARDENPROX\r1.26\rKRT\r075BCD15\r10");
   EXPECT_EQ(CurrentDebugLogFileName().substr(0, Gbk("张三__c").size()), Gbk("张三__c"));
   {
-    MachineSerial serial(0x1234ABCD);
+    FixedMachineSerial serial(0x1234ABCD);
     command.Logon("bob", "W", "1.26", "KRT", 10);
     EXPECT_EQ(sent.back(), "0000[ch_Logon]bob\rW\r1.26\rKRT\r1234ABCD\r10");
   }
@@ -368,7 +370,7 @@ TEST(ClientLogon, WholeTwoStageLogonAgainstALoopbackServer) {
   SetReplayRecorder(&recorder);
   std::string debugOutput;
   SetDebugOutputHook([&](std::string_view line) { debugOutput += std::string(line) + "\n"; });
-  MachineSerial serial(0xC0FFEE01);
+  FixedMachineSerial serial(0xC0FFEE01);
   const std::string digest = "9F86D081884C7D659A2FEAA0C55AD015";
   // The server picks the session state.
   const TCipherState serverSession = {201, 7, 99, 13, 250, 0, 64, 18, 77, 5, 180, 33, 2, 141, 96, 222};
