@@ -15,16 +15,10 @@ std::filesystem::path SettingsFilePath(std::string_view name) {
 
 std::vector<IniTextLine> SplitIniLines(std::string_view bytes) {
   std::vector<IniTextLine> lines;
-  while (!bytes.empty()) {
-    size_t end = bytes.find('\n');
-    if (end == std::string_view::npos) {
-      lines.push_back({bytes, {}});
-      break;
-    }
-    size_t textEnd = end > 0 && bytes[end - 1] == '\r' ? end - 1 : end;
-    lines.push_back({bytes.substr(0, textEnd), bytes.substr(textEnd, end + 1 - textEnd)});
-    bytes.remove_prefix(end + 1);
-  }
+  ForEachIniLine(bytes, [&](const IniTextLine& line) {
+    lines.push_back(line);
+    return true;
+  });
   return lines;
 }
 

@@ -32,6 +32,20 @@ struct IniTextLine {
   std::string_view lineBreak;
 };
 std::vector<IniTextLine> SplitIniLines(std::string_view bytes);
+// The same lines one by one, none kept: visit(const IniTextLine&) returns false to stop.
+template <typename Visit>
+void ForEachIniLine(std::string_view bytes, Visit&& visit) {
+  while (!bytes.empty()) {
+    const size_t end = bytes.find('\n');
+    if (end == std::string_view::npos) {
+      visit(IniTextLine{bytes, {}});
+      return;
+    }
+    const size_t textEnd = end > 0 && bytes[end - 1] == '\r' ? end - 1 : end;
+    if (!visit(IniTextLine{bytes.substr(0, textEnd), bytes.substr(textEnd, end + 1 - textEnd)})) return;
+    bytes.remove_prefix(end + 1);
+  }
+}
 
 // Blanks are the bytes up to 0x20; none of them can be the second byte of a GBK character.
 std::string_view TrimIni(std::string_view s);

@@ -124,7 +124,9 @@ void readAll(TCustomIniFile& ini, TLocalCfg& c) {
 void LoadLocalCfg() {
   file() = std::make_unique<TProfileIniFile>(SettingsFilePath("LocalCfg.vol"));
   LocalCfg = TLocalCfg{};
-  readAll(*file(), LocalCfg);
+  // About sixty keys: the file is read once for all of them.
+  TProfileIniSnapshot snapshot(file()->FileName());
+  readAll(snapshot, LocalCfg);
 }
 
 void CloseLocalCfg() {

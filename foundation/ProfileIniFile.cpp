@@ -1,5 +1,7 @@
 #include "foundation/ProfileIniFile.h"
 
+#include <unordered_set>
+
 #include "platform/DebugOutput.h"
 #include "platform/SharedFile.h"
 #include "platform/TextCodec.h"
@@ -39,16 +41,43 @@ std::string_view lineBreakOf(const std::vector<IniTextLine>& lines) {
 
 std::string gbkPath(const std::filesystem::path& path) { return Utf8ToGbk(path.string()); }
 
+
+void reportBrokenLines(const std::filesystem::path& file, std::string_view bytes) {
+  size_t number = 0;
+  ForEachIniLine(bytes, [&](const IniTextLine& line) {
+    ++number;
+    if (ParseIniLine(line.text).kind == IniLineKind::Broken)
+      DebugOutput(gbkPath(file) + ": line " + std::to_string(number) + " holds a NUL byte and is skipped");
+    return true;
+  });
+}
+
+// The value of the first "key=" line in the first section of that name, the lines read
+// one by one (a file of millions of empty lines costs no table of them).
+std::optional<std::string> findIn(std::string_view bytes, std::string_view section, std::string_view key) {
+  const std::string sectionKey = IniNameKey(section), keyKey = IniNameKey(key);
+  bool inSection = false;
+  std::optional<std::string> value;
+  ForEachIniLine(bytes, [&](const IniTextLine& text) {
+    const IniLine line = ParseIniLine(text.text);
+    if (line.kind == IniLineKind::Section) {
+      if (inSection) return false;  // the end of the first section of that name
+      inSection = IniNameKey(line.name) == sectionKey;
+    } else if (inSection && line.kind == IniLineKind::Key && IniNameKey(line.name) == keyKey) {
+      value = std::string(line.value);
+      return false;
+    }
+    return true;
+  });
+  return value;
+}
+
 }  // namespace
 
 void TProfileIniFile::reportBrokenLines(std::string_view bytes) {
   if (reportedBroken_) return;
-  const auto lines = SplitIniLines(bytes);
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (ParseIniLine(lines[i].text).kind != IniLineKind::Broken) continue;
-    DebugOutput(gbkPath(FileName()) + ": line " + std::to_string(i + 1) + " holds a NUL byte and is skipped");
-    reportedBroken_ = true;
-  }
+  ::reportBrokenLines(FileName(), bytes);
+  reportedBroken_ = true;
 }
 
 std::optional<std::string> TProfileIniFile::FindValue(std::string_view section, std::string_view key) {
@@ -62,10 +91,7 @@ std::optional<std::string> TProfileIniFile::FindValue(std::string_view section, 
   reportedReadFailure_ = false;
   if (file.status == SharedReadStatus::Missing) return std::nullopt;
   if (file.bytes.find('\0') != std::string::npos) reportBrokenLines(file.bytes);
-  const auto lines = SplitIniLines(file.bytes);
-  Located found = locate(lines, section, key);
-  if (!found.keyLine) return std::nullopt;
-  return std::string(ParseIniLine(lines[*found.keyLine].text).value);
+  return findIn(file.bytes, section, key);
 }
 
 void TProfileIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
@@ -102,4 +128,37 @@ void TProfileIniFile::WriteString(std::string_view section, std::string_view key
   };
   if (std::optional<std::string> error = RewriteSharedFile(FileName(), kMaxIniFileBytes, edit))
     throw EIniFileError(Utf8ToGbk(*error));
+}
+
+TProfileIniSnapshot::TProfileIniSnapshot(std::filesystem::path fileName) : TCustomIniFile(std::move(fileName)) {
+  SharedFileText file = ReadSharedFile(FileName(), kMaxIniFileBytes);
+  if (file.status == SharedReadStatus::Failed) {
+    DebugOutput(Utf8ToGbk(file.error) + "; using the defaults");
+    return;
+  }
+  if (file.bytes.find('\0') != std::string::npos) ::reportBrokenLines(FileName(), file.bytes);
+  std::unordered_set<std::string> sectionsSeen;
+  std::string section;  // the key of the section being read, empty outside a first one
+  bool first = false;
+  ForEachIniLine(file.bytes, [&](const IniTextLine& text) {
+    const IniLine line = ParseIniLine(text.text);
+    if (line.kind == IniLineKind::Section) {
+      section = IniNameKey(line.name);
+      first = sectionsSeen.insert(section).second;
+    } else if (first && line.kind == IniLineKind::Key) {
+      values_.emplace(section + "\n" + IniNameKey(line.name), std::string(line.value));
+    }
+    return true;
+  });
+}
+
+std::optional<std::string> TProfileIniSnapshot::FindValue(std::string_view section, std::string_view key) {
+  const auto it = values_.find(IniNameKey(section) + "\n" + IniNameKey(key));
+  if (it == values_.end()) return std::nullopt;
+  return it->second;
+}
+
+void TProfileIniSnapshot::WriteString(std::string_view section, std::string_view key, std::string_view) {
+  throw EIniFileError(gbkPath(FileName()) + ": [" + std::string(section) + "] " + std::string(key) +
+                      " not written: a snapshot is only read");
 }

@@ -9,6 +9,8 @@
 // Lookup: the first "[section]" of that name, then the first "key=" line in it; lines
 // without "=" and lines holding a NUL byte are not keys (the latter are reported once).
 
+#include <unordered_map>
+
 #include "foundation/IniFile.h"
 
 class TProfileIniFile final : public TCustomIniFile {
@@ -24,4 +26,20 @@ class TProfileIniFile final : public TCustomIniFile {
 
   bool reportedBroken_ = false;
   bool reportedReadFailure_ = false;
+};
+
+// A settings file read once for a bulk load of many keys: the same lookups as
+// TProfileIniFile, answered from the bytes the file held when this was made. Writes go to
+// a TProfileIniFile; WriteString here raises EIniFileError.
+class TProfileIniSnapshot final : public TCustomIniFile {
+ public:
+  explicit TProfileIniSnapshot(std::filesystem::path fileName);
+
+  std::optional<std::string> FindValue(std::string_view section, std::string_view key) override;
+  void WriteString(std::string_view section, std::string_view key, std::string_view value) override;
+
+ private:
+  // IniNameKey(section) + "\n" + IniNameKey(key) -> value, for the first section of each
+  // name and the first key in it.
+  std::unordered_map<std::string, std::string> values_;
 };

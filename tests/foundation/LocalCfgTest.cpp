@@ -9,6 +9,7 @@
 #include "platform/LocalTime.h"
 #include "platform/Paths.h"
 #include "tests/support/FileFixtures.h"
+#include "tests/support/PeakMemory.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -220,6 +221,24 @@ TEST_F(LocalCfgTest, AnUnusableFileGivesDefaultsAndSettersStillStore) {
   SetUserName("bob");
   EXPECT_EQ(LocalCfg.UserName, "bob");
   EXPECT_TRUE(log.Contains("LocalCfg: "));
+}
+
+// 15 MiB of line breaks before the keys: one read of the file, not one per key, and no
+// table of its fifteen million lines.
+TEST_F(LocalCfgTest, AHugeFileIsReadOnceForTheWholeLoad) {
+  std::string text(15u << 20, '\n');
+  text += "[general]\r\nUserName=bob\r\nHostPort=3001\r\n";
+  WriteFileBytes(cfg(), text);
+  text = {};
+  TPeakMemoryScope peak;
+  LoadLocalCfg();
+  const auto grown = peak.Grown();
+  EXPECT_EQ(LocalCfg.UserName, "bob");
+  EXPECT_EQ(LocalCfg.HostPort, 3001);
+  EXPECT_EQ(LocalCfg.fps, 60);
+  if (grown) {
+    EXPECT_LT(*grown, 40u << 20);  // the file's bytes once, and little more
+  }
 }
 
 TEST(ScreenType, NamesAndIndexes) {

@@ -83,6 +83,31 @@ TEST_F(ProfileIni, ReadsTrimmedValuesByNameInAnyCase) {
   EXPECT_EQ(ini.ReadString("general", "Late", "dflt"), "dflt");
 }
 
+// A bulk load's snapshot answers every lookup as the file itself does, from one read.
+TEST_F(ProfileIni, ASnapshotAnswersAsTheFileAndReadsItOnce) {
+  WriteFileBytes(file,
+                 "Stray=1\r\n; settings\r\n[GENERAL]\r\n  HostPort = 3001  \r\nHostPort=2\r\nBad=x\0y\r\n"
+                 "UserName=\xD5\xC5\xC8\xFD\r\nEmpty=\r\nno equals here\r\n[Other]\r\nHostPort=9\r\n"
+                 "[general]\r\nLate=1\r\n"s);
+  DebugOutputCapture log;
+  TProfileIniSnapshot snapshot(file);
+  EXPECT_EQ(log.Lines().size(), 1u);  // the broken line, reported once
+  const std::pair<std::string, std::string> lookups[] = {
+      {"general", "hostport"}, {"General", "HOSTPORT"}, {"general", "UserName"}, {"general", "Empty"},
+      {"general", "no equals here"}, {"general", "Missing"}, {"Nowhere", "HostPort"}, {"other", "hostport"},
+      {"general", "Late"}, {"general", "Stray"}, {"general", "Bad"},
+  };
+  for (const auto& [section, key] : lookups)
+    EXPECT_EQ(snapshot.FindValue(section, key), ini.FindValue(section, key)) << section << " " << key;
+  EXPECT_EQ(snapshot.ReadInteger("general", "HostPort", 0), 3001);
+
+  // What the file says later is not seen: the one read was at the start.
+  WriteFileBytes(file, "[general]\nHostPort=1\n");
+  EXPECT_EQ(snapshot.ReadInteger("general", "HostPort", 0), 3001);
+  EXPECT_THROW(snapshot.WriteString("general", "HostPort", "1"), EIniFileError);
+  EXPECT_EQ(ReadFileBytes(file), "[general]\nHostPort=1\n");
+}
+
 TEST_F(ProfileIni, EveryCallReadsTheFileAgain) {
   WriteFileBytes(file, "[general]\nfps=30\n");
   EXPECT_EQ(ini.ReadInteger("general", "fps", 60), 30);
