@@ -175,7 +175,13 @@ std::optional<std::string> RewriteSharedFile(const std::filesystem::path& reques
     }
     std::optional<std::string> next = edit(current);
     std::optional<std::string> error;
-    if (next) error = replaceFile(path, *next, created ? std::nullopt : std::optional<mode_t>(locked.st_mode & 07777));
+    if (next && next->size() > maxBytes) {
+      // What the file's own reader would refuse is never written; the old file stays.
+      error = path.string() + ": " + std::to_string(next->size()) + " bytes to write, more than the " +
+              std::to_string(maxBytes) + " the file may hold; the file is kept";
+    } else if (next) {
+      error = replaceFile(path, *next, created ? std::nullopt : std::optional<mode_t>(locked.st_mode & 07777));
+    }
     // Leave nothing behind when a file this call created did not get its content.
     if (created && (!next || error)) ::unlink(path.c_str());
     return error;

@@ -166,6 +166,34 @@ TEST_F(FastIni, WriteFailuresThrowFromUpdateFileAndAreOnlyLoggedOnDestruction) {
   EXPECT_TRUE(log.Contains("TFastIniFile: cannot"));
 }
 
+// Sections just under the reader's 16 MiB grow past it when written back (a blank line
+// before each): the rewrite is refused and the old file stays, so the next open still reads it.
+TEST_F(FastIni, ARewriteItsReaderWouldRefuseKeepsTheOldFile) {
+  std::string text;
+  const std::string value(1000, 'v');
+  for (int i = 0; text.size() < kMaxIniFileBytes - 2000; ++i) text += "[s" + std::to_string(i) + "]\nk=" + value + "\n";
+  text.resize(kMaxIniFileBytes - 1);
+  text.back() = '\n';
+  WriteFileBytes(file, text);
+  DebugOutputCapture log;
+  {
+    TFastIniFile ini(file);
+    ini.WriteString("s0", "k", "2" + value);
+    ASSERT_GT(ini.FileText().size(), kMaxIniFileBytes);
+    try {
+      ini.UpdateFile();
+      ADD_FAILURE() << "a text over the reader's cap must not be written";
+    } catch (const EIniFileError& e) {
+      EXPECT_NE(std::string(e.what()).find("the file is kept"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(ini.Dirty());
+  }
+  EXPECT_TRUE(log.Contains("the file is kept"));  // the destructor's try, logged
+  EXPECT_EQ(ReadFileBytes(file), text);
+  TFastIniFile again(file);
+  EXPECT_EQ(again.ReadString("s0", "k", ""), value);
+}
+
 TEST_F(FastIni, UnreadableFilesThrowAndBrokenLinesAreSkipped) {
   std::filesystem::create_directory(dir.Path() / "folder.vol");
   EXPECT_THROW(TFastIniFile(dir.Path() / "folder.vol"), EIniFileError);

@@ -54,6 +54,20 @@ TEST(SharedFile, AFifoInTheFilesPlaceIsRefusedWithoutWaiting) {
   EXPECT_NE(RewriteSharedFile(fifo, 100, replaceWith("x")), std::nullopt);
 }
 
+// New bytes over the cap the file's reader applies are never written.
+TEST(SharedFile, BytesOverTheCapAreNotWritten) {
+  TTempFolder dir;
+  WriteFileBytes(dir.Path() / "x.vol", "old");
+  const auto error = RewriteSharedFile(dir.Path() / "x.vol", 10, replaceWith(std::string(11, 'n')));
+  ASSERT_NE(error, std::nullopt);
+  EXPECT_NE(error->find("11 bytes to write, more than the 10 the file may hold; the file is kept"), std::string::npos)
+      << *error;
+  EXPECT_EQ(ReadFileBytes(dir.Path() / "x.vol"), "old");
+  EXPECT_EQ(RewriteSharedFile(dir.Path() / "x.vol", 10, replaceWith(std::string(10, 'n'))), std::nullopt);
+  EXPECT_NE(RewriteSharedFile(dir.Path() / "new.vol", 10, replaceWith(std::string(11, 'n'))), std::nullopt);
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "new.vol"));  // a file it would have created is not left
+}
+
 TEST(SharedFile, AppendRestartsAboveTheLimit) {
   TTempFolder dir;
   auto log = dir.Path() / "a.log";
