@@ -2,11 +2,14 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <climits>
 #include <cstring>
 #include <random>
 
@@ -86,11 +89,54 @@ bool writeAll(int fd, std::string_view bytes) {
   return true;
 }
 
+constexpr std::string_view kTemporaryMark = ".tmp";
+
 std::string temporaryName(const std::filesystem::path& path) {
   static std::atomic<uint32_t> counter{0};
   thread_local std::mt19937 random(std::random_device{}());
-  return path.filename().string() + ".tmp" + std::to_string(::getpid()) + "-" +
+  return path.filename().string() + std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" +
          std::to_string(counter.fetch_add(1)) + "-" + std::to_string(random() % 1000000);
+}
+
+// The process id in a temporary name made by temporaryName for file name, else nullopt.
+std::optional<pid_t> temporaryOwner(std::string_view candidate, std::string_view name) {
+  if (candidate.substr(0, name.size()) != name) return std::nullopt;
+  candidate.remove_prefix(name.size());
+  if (candidate.substr(0, kTemporaryMark.size()) != kTemporaryMark) return std::nullopt;
+  candidate.remove_prefix(kTemporaryMark.size());
+  pid_t owner = 0;
+  const char* end = candidate.data() + candidate.size();
+  const char* p = candidate.data();
+  for (int part = 0; part < 3; ++part) {
+    uint64_t number = 0;
+    const auto [next, ec] = std::from_chars(p, end, number);
+    if (ec != std::errc() || next == p) return std::nullopt;
+    if (part == 0) {
+      if (number == 0 || number > static_cast<uint64_t>(INT32_MAX)) return std::nullopt;
+      owner = static_cast<pid_t>(number);
+    }
+    p = next;
+    if (part < 2 && (p == end || *p++ != '-')) return std::nullopt;
+  }
+  if (p != end) return std::nullopt;
+  return owner;
+}
+
+// A rewrite killed between writing its temporary file and the rename leaves the temporary
+// behind. Under the file's exclusive lock, the temporaries of processes that are gone go.
+// A live process (this one included) may still be writing its own; an id taken over by a
+// new process keeps its file, which is the safe side.
+void removeStaleTemporaries(const std::filesystem::path& path) {
+  const std::string name = path.filename().string();
+  std::error_code ec;
+  std::filesystem::directory_iterator it(path.parent_path().empty() ? "." : path.parent_path(), ec);
+  for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    const std::optional<pid_t> owner = temporaryOwner(it->path().filename().string(), name);
+    if (!owner || *owner == ::getpid()) continue;
+    if (::kill(*owner, 0) == 0 || errno != ESRCH) continue;
+    std::error_code removeError;
+    std::filesystem::remove(it->path(), removeError);
+  }
 }
 
 // Writes bytes to a new file beside path and renames it over path.
@@ -180,6 +226,7 @@ std::optional<std::string> RewriteSharedFile(const std::filesystem::path& reques
       error = path.string() + ": " + std::to_string(next->size()) + " bytes to write, more than the " +
               std::to_string(maxBytes) + " the file may hold; the file is kept";
     } else if (next) {
+      removeStaleTemporaries(path);
       error = replaceFile(path, *next, created ? std::nullopt : std::optional<mode_t>(locked.st_mode & 07777));
     }
     // Leave nothing behind when a file this call created did not get its content.

@@ -26,7 +26,8 @@ SharedFileText ReadSharedFile(const std::filesystem::path& path, uint64_t maxByt
 // exist) and returns the new bytes, or nullopt to leave the file alone. The new bytes
 // replace the file (its mode kept) through a temporary file and a rename. Returns an
 // error text (UTF-8) or nullopt on success; a file larger than maxBytes is not touched, and
-// new bytes larger than maxBytes are not written (the old file stays).
+// new bytes larger than maxBytes are not written (the old file stays). Temporaries of the
+// file left by a process that is gone (a rewrite killed before its rename) are removed.
 using SharedFileEdit = std::function<std::optional<std::string>(const std::optional<std::string>& current)>;
 std::optional<std::string> RewriteSharedFile(const std::filesystem::path& path, uint64_t maxBytes,
                                              const SharedFileEdit& edit);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "tests/support/FileFixtures.h"
 #include "tests/support/TempFolder.h"
@@ -52,6 +54,34 @@ TEST(SharedFile, AFifoInTheFilesPlaceIsRefusedWithoutWaiting) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_EQ(ReadSharedFile(fifo, 100).status, SharedReadStatus::Failed);
   EXPECT_NE(RewriteSharedFile(fifo, 100, replaceWith("x")), std::nullopt);
+}
+
+// A rewrite killed before its rename leaves "<name>.tmp<pid>-<n>-<r>" behind; the next
+// rewrite of the same file removes those of processes that are gone, and nothing else.
+TEST(SharedFile, ARewriteRemovesStaleTemporariesOfItsOwnFile) {
+  TTempFolder dir;
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ASSERT_GT(gone, 0);
+  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+  const std::string dead = std::to_string(gone), alive = std::to_string(::getpid()), parent = std::to_string(::getppid());
+  const std::string removed[] = {"x.vol.tmp" + dead + "-0-123", "x.vol.tmp" + dead + "-17-0"};
+  const std::string kept[] = {
+      "x.vol.tmp" + alive + "-0-1",        // this process may still be writing it
+      "x.vol.tmp" + parent + "-0-1",       // so may any live one
+      "y.vol.tmp" + dead + "-0-1",         // another file's
+      "x.vol.tmp" + dead + "-0",           // not a name a rewrite makes
+      "x.vol.tmp" + dead + "-0-1-2",
+      "x.vol.tmp" + dead + "-0-1.bak",
+      "x.vol.tmpabc-0-1",
+      "xx.vol.tmp" + dead + "-0-1",
+  };
+  for (const auto& name : removed) WriteFileBytes(dir.Path() / name, "old");
+  for (const auto& name : kept) WriteFileBytes(dir.Path() / name, "old");
+  EXPECT_EQ(RewriteSharedFile(dir.Path() / "x.vol", 100, replaceWith("new")), std::nullopt);
+  EXPECT_EQ(ReadFileBytes(dir.Path() / "x.vol"), "new");
+  for (const auto& name : removed) EXPECT_FALSE(std::filesystem::exists(dir.Path() / name)) << name;
+  for (const auto& name : kept) EXPECT_TRUE(std::filesystem::exists(dir.Path() / name)) << name;
 }
 
 // New bytes over the cap the file's reader applies are never written.
