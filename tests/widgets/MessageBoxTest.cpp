@@ -313,6 +313,31 @@ TEST_F(MessageBoxTest, BoxesNestAndTheOuterOneKeepsItsInput) {
   EXPECT_EQ(innerDepth, 2);
 }
 
+TEST_F(MessageBoxTest, DraggingTheBackgroundMovesTheWindow) {
+  whenShown([] {
+    PlatformWindow& w = box().GetWindow();
+    w.SetPosition(100, 100);
+    int32_t x0 = 0, y0 = 0;
+    w.GetPosition(x0, y0);
+    box().FormMouseDown(true, 10, 10);
+    box().FormMouseMove(30, 15);  // the cursor 20 right and 5 down of where it was pressed
+    int32_t x1 = 0, y1 = 0;
+    w.GetPosition(x1, y1);
+    EXPECT_EQ(x1 - x0, 20);
+    EXPECT_EQ(y1 - y0, 5);
+    box().FormMouseMove(10, 10);  // the cursor at the same place of the moved window: no more
+    w.GetPosition(x1, y1);
+    EXPECT_EQ(x1 - x0, 20);
+    EXPECT_EQ(y1 - y0, 5);
+    box().FormMouseUp();
+    box().FormMouseMove(50, 50);
+    w.GetPosition(x1, y1);
+    EXPECT_EQ(x1 - x0, 20);
+    key(boxWindow(), SDLK_RETURN);
+  });
+  ShowMessageBoxDefault("drag me");
+}
+
 TEST_F(MessageBoxTest, WithoutItsResourceListTheBoxStillAnswers) {
   std::filesystem::remove(folder.Path() / "MessageBox.xml");
   whenShown([] {
