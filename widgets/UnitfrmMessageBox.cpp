@@ -29,11 +29,18 @@ bool canShowBoxes() {
   return StartWindowSystem(error);
 }
 
+// A box that cannot be made leaves its text in the debugger output and answers Cancel.
 template <typename Fill>
-int runBox(Fill fill) {
-  TfrmMessageBox form;
-  fill(form);
-  return form.ShowModal();
+int runBox(const std::string& text, Fill fill) {
+  std::unique_ptr<TfrmMessageBox> form;
+  try {
+    form = std::make_unique<TfrmMessageBox>();
+  } catch (const std::exception& e) {
+    DebugOutput(std::string(e.what()) + ": " + text);
+    return kModalResultCancel;
+  }
+  fill(*form);
+  return form->ShowModal();
 }
 
 }  // namespace
@@ -150,7 +157,7 @@ void ShowMessageBoxDefault(const std::string& text, int32_t, int32_t, int32_t) {
     DebugOutput("MessageBox: " + text);
     return;
   }
-  runBox([&](TfrmMessageBox& f) { f.GetBox().ShowOk(text); });
+  runBox(text, [&](TfrmMessageBox& f) { f.GetBox().ShowOk(text); });
 }
 
 void ShowInfoBox(const std::string& text, uint32_t ms) {
@@ -158,7 +165,7 @@ void ShowInfoBox(const std::string& text, uint32_t ms) {
     DebugOutput("MessageBox: " + text);
     return;
   }
-  runBox([&](TfrmMessageBox& f) {
+  runBox(text, [&](TfrmMessageBox& f) {
     f.GetBox().ShowOk(text);
     f.StartAutoClose(ms, true);
   });
@@ -166,7 +173,7 @@ void ShowInfoBox(const std::string& text, uint32_t ms) {
 
 bool ShowTimedOkBox(const std::string& text, uint32_t ms, bool answerOk) {
   if (!canShowBoxes()) return false;
-  return runBox([&](TfrmMessageBox& f) {
+  return runBox(text, [&](TfrmMessageBox& f) {
            f.GetBox().ShowOkRefreshed(text);
            f.StartAutoClose(ms, answerOk);
          }) == kModalResultOk;
@@ -174,12 +181,12 @@ bool ShowTimedOkBox(const std::string& text, uint32_t ms, bool answerOk) {
 
 bool ShowOkCancelBox(const std::string& text) {
   if (!canShowBoxes()) return false;
-  return runBox([&](TfrmMessageBox& f) { f.GetBox().ShowOkCancel(text); }) == kModalResultOk;
+  return runBox(text, [&](TfrmMessageBox& f) { f.GetBox().ShowOkCancel(text); }) == kModalResultOk;
 }
 
 bool ShowConfirmBoxEx(const std::string& text, uint32_t ms, bool answerOk) {
   if (!canShowBoxes()) return false;
-  return runBox([&](TfrmMessageBox& f) {
+  return runBox(text, [&](TfrmMessageBox& f) {
            f.GetBox().ShowOkCancel(text);
            f.StartAutoClose(ms, answerOk);
          }) == kModalResultOk;
@@ -187,10 +194,10 @@ bool ShowConfirmBoxEx(const std::string& text, uint32_t ms, bool answerOk) {
 
 bool ShowConfirmBox(const std::string& text, bool invite) {
   if (!canShowBoxes()) return false;
-  return runBox([&](TfrmMessageBox& f) { f.GetBox().ShowConfirm(text, invite); }) == kModalResultOk;
+  return runBox(text, [&](TfrmMessageBox& f) { f.GetBox().ShowConfirm(text, invite); }) == kModalResultOk;
 }
 
 bool ShowInputBox(const std::string& prompt, std::string& text) {
   if (!canShowBoxes()) return false;
-  return runBox([&](TfrmMessageBox& f) { f.GetBox().ShowInput(prompt, text); }) == kModalResultOk;
+  return runBox(prompt, [&](TfrmMessageBox& f) { f.GetBox().ShowInput(prompt, text); }) == kModalResultOk;
 }
