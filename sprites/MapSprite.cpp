@@ -50,7 +50,7 @@ VMapSprite::VMapSprite(AbstractSurface& source, uint8_t sampleMode)
       SampleMode(sampleMode),
       SourceWidth(source.GetWidth()),
       SourceHeight(source.GetHeight()) {
-  copySource(source);
+  CopySource(source);
 }
 
 VMapSprite::VMapSprite(const VMapSprite& other, bool copyPictures)
@@ -74,7 +74,9 @@ std::unique_ptr<VMapSprite> VMapSprite::CreateCopy(const VMapSprite& other) {
 
 VMapSprite::~VMapSprite() = default;
 
-void VMapSprite::copySource(AbstractSurface& source) {
+void VMapSprite::CopySource(AbstractSurface& source) {
+  SourceWidth = source.GetWidth();
+  SourceHeight = source.GetHeight();
   int32_t width = 0, height = 0, originX = 0, originY = 0;
   GetSourceLayout(width, height, originX, originY);
   SourceCopy->SetWidth(0);
@@ -84,6 +86,7 @@ void VMapSprite::copySource(AbstractSurface& source) {
   ClearBorders(copy, {originX, originY, originX + SourceWidth, originY + SourceHeight});
   const TPixelsBuf src = SurfacePixels(source);
   if (src.Width > 0 && src.Height > 0) CopyWhole(copy, originX, originY, src);
+  Invalidate();
 }
 
 void VMapSprite::GetSourceLayout(int32_t& width, int32_t& height, int32_t& originX, int32_t& originY) {

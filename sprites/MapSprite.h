@@ -48,9 +48,12 @@ class VMapSprite : public AbstractSprite {
  protected:
   // For copies made by subclasses.
   VMapSprite(const VMapSprite& other, bool copyPictures);
+  // Lays source into SourceCopy by GetSourceLayout and marks the sprite dirty. The base
+  // constructor runs it with the base layout; a subclass with a layout of its own runs it
+  // again from its constructor.
+  void CopySource(AbstractSurface& source);
 
  private:
-  void copySource(AbstractSurface& source);
 
   bool Dirty = true;
   std::unique_ptr<AbstractSurface> SourceCopy;

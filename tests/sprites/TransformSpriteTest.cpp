@@ -203,6 +203,30 @@ TEST(MapSprite, MappedPixelsMatchTheReferenceSamplers) {
   }
 }
 
+// A subclass with a wider border lays the source out again by its own layout.
+class WideBorderMapSprite : public VMapSprite {
+ public:
+  explicit WideBorderMapSprite(AbstractSurface& s) : VMapSprite(s, 1) { CopySource(s); }
+  void GetSourceLayout(int32_t& w, int32_t& h, int32_t& ox, int32_t& oy) override {
+    w = GetSourceWidth() + 20;
+    h = GetSourceHeight() + 20;
+    ox = 10;
+    oy = 10;
+  }
+};
+
+TEST(MapSprite, SubclassLayoutsTakeEffect) {
+  auto source = randomPicture(4, 3, 12);
+  WideBorderMapSprite sprite(*source);
+  AbstractSurface& copy = sprite.GetSourceCopy();
+  EXPECT_EQ(copy.GetWidth(), 24);
+  EXPECT_EQ(copy.GetHeight(), 23);
+  EXPECT_EQ(PixelAt(copy, 10, 10), PixelAt(*source, 0, 0));
+  EXPECT_EQ(PixelAt(copy, 9, 10), ClearColor32);
+  EXPECT_EQ(PixelAt(copy, 3, 3), ClearColor32) << "where the base layout put the picture";
+  EXPECT_TRUE(sprite.IsDirty());
+}
+
 TEST(MapSprite, HitTestCopiesAndInvalidate) {
   auto source = randomPicture(10, 10, 7);
   SetPixel(*source, 2, 3, 0x20FFFFFFu);
