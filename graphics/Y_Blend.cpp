@@ -148,11 +148,32 @@ void plainHalveSpan(const TARGBColor32* src, TARGBColor32* dst, int32_t count) {
     dst[i] = fourChannels(src[2 * i], src[2 * i + 1], [](uint32_t a, uint32_t b) { return (a + b) >> 1; });
 }
 
+void plainBlendMaskRows(TARGBColor32* dst, int32_t dstPitch, const uint8_t* mask, int32_t maskPitch, int32_t count,
+                        int32_t rows, TARGBColor32 colour) {
+  const uint32_t ac = colour >> 24;
+  if (ac == 0) return;
+  const uint32_t rgb = colour & 0x00FFFFFF;
+  for (int32_t r = 0; r < rows; ++r) {
+    TARGBColor32* d = reinterpret_cast<TARGBColor32*>(reinterpret_cast<uint8_t*>(dst) + ptrdiff_t(r) * dstPitch);
+    const uint8_t* mr = mask + ptrdiff_t(r) * maskPitch;
+    for (int32_t i = 0; i < count; ++i) {
+      const uint32_t m = mr[i];
+      if (m == 0) continue;
+      if (ac < 255)
+        plainBlendPixelAlways(&d[i], rgb | (ac * m >> 8) << 24);
+      else if (m == 255)
+        d[i] = colour;
+      else
+        plainBlendPixelAlways(&d[i], rgb | m << 24);
+    }
+  }
+}
+
 constexpr TSpanRoutines kPlainTable = {
     plainBlendPixel,     plainBlendPixelAlways,  plainMulAddPixel,       plainFillSpan,
     plainBlendColorSpan, plainBlendColorColumn,  plainModulateSpan,      plainAddSpan,
     plainAlphaBlendSpan, plainBlendSpan,         plainCopySpan,          plainDownsample2x2Span,
-    plainAverageRowsSpan, plainHalveSpan,
+    plainAverageRowsSpan, plainHalveSpan,        plainBlendMaskRows,
 };
 
 TSpanRoutines makeVectorTable(bool avx2) {
@@ -237,23 +258,6 @@ void MapChannelsSpan(TARGBColor32* dst, int32_t count, const uint8_t* tableR, co
     const TARGBColor32 d = dst[i];
     dst[i] = (d & 0xFF000000) | uint32_t(tableR[(d >> 16) & 0xFF]) << 16 |
              uint32_t(tableG[(d >> 8) & 0xFF]) << 8 | tableB[d & 0xFF];
-  }
-}
-
-void BlendMaskSpan(TARGBColor32* dst, const uint8_t* mask, int32_t count, TARGBColor32 colour) {
-  const uint32_t ac = colour >> 24;
-  if (ac == 0) return;
-  const uint32_t rgb = colour & 0x00FFFFFF;
-  const auto blendAlways = SpanRoutines.BlendPixelAlways;
-  for (int32_t i = 0; i < count; ++i) {
-    const uint32_t m = mask[i];
-    if (m == 0) continue;
-    if (ac < 255)
-      blendAlways(&dst[i], rgb | (ac * m >> 8) << 24);
-    else if (m == 255)
-      dst[i] = colour;
-    else
-      blendAlways(&dst[i], rgb | m << 24);
   }
 }
 

@@ -43,6 +43,12 @@ struct TSpanRoutines {
                           TARGBColor32* dst);
   // Dst[i] per channel (Src[2i] + Src[2i+1]) / 2.
   void (*HalveSpan)(const TARGBColor32* src, TARGBColor32* dst, int32_t count);
+  // One coverage byte m per pixel. Ac 0: nothing. Ac < 255: m != 0 gets BlendPixelAlways
+  // (of the same form) with alpha Ac*m/256. Ac 255: m 255 stores the colour, other m != 0
+  // blend with alpha m. Rows spans of count pixels, the next one dstPitch bytes and
+  // maskPitch bytes on: a glyph's rows in one call.
+  void (*BlendMaskRows)(TARGBColor32* dst, int32_t dstPitch, const uint8_t* mask, int32_t maskPitch, int32_t count,
+                        int32_t rows, TARGBColor32 colour);
 };
 
 // The table in use: the processor's choice, or the plain forms when forced (CPUInf.h).
@@ -74,9 +80,10 @@ void TintBlendSpan(TARGBColor32* dst, const TARGBColor32* src, TARGBColor32 colo
 // Each colour channel through its 256-byte table; alpha kept.
 void MapChannelsSpan(TARGBColor32* dst, int32_t count, const uint8_t* tableR, const uint8_t* tableG,
                      const uint8_t* tableB);
-// One coverage byte m per pixel. Ac 0: nothing. Ac < 255: m != 0 gets BlendPixelAlways
-// with alpha Ac*m/256. Ac 255: m 255 stores the colour, other m != 0 blend with alpha m.
-void BlendMaskSpan(TARGBColor32* dst, const uint8_t* mask, int32_t count, TARGBColor32 colour);
+// One row of SpanRoutines.BlendMaskRows.
+inline void BlendMaskSpan(TARGBColor32* dst, const uint8_t* mask, int32_t count, TARGBColor32 colour) {
+  SpanRoutines.BlendMaskRows(dst, 0, mask, 0, count, 1, colour);
+}
 // Ac 0: every pixel 0. Else m 0 gives 0, other m the colour's RGB with alpha Ac*m/256
 // (Ac < 255) or m (Ac 255).
 void ReplaceMaskSpan(TARGBColor32* dst, const uint8_t* mask, int32_t count, TARGBColor32 colour);

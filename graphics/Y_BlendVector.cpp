@@ -173,6 +173,74 @@ void sse2BlendSpan(TARGBColor32* dst, const TARGBColor32* src, uint32_t alpha, i
   for (; i < count; ++i) blendPixelWeighted(dst[i], src[i], alpha);
 }
 
+// Four pixels a step: each coverage byte spread over its pixel's four 16-bit lanes gives
+// the weight a (Ac*m/256, or m for an opaque colour), and the source is the colour with
+// a in its alpha lane. m 0 leaves the lerp at Cd exactly; m 255 of an opaque colour must
+// store it. An opaque colour over coverage of only 0 and 255 (unsmoothed text) is a
+// choice between the colour and the pixel.
+void sse2BlendMaskRows(TARGBColor32* dst, int32_t dstPitch, const uint8_t* mask, int32_t maskPitch, int32_t count,
+                       int32_t rows, TARGBColor32 colour) {
+  const uint32_t ac = colour >> 24;
+  if (ac == 0 || count <= 0) return;
+  const bool opaque = ac == 255;
+  const uint32_t rgb = colour & 0x00FFFFFF;
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i full = _mm_set1_epi32(static_cast<int>(colour));
+  const __m128i rgb16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(rgb)), zero);
+  const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+  const __m128i ac16 = _mm_set1_epi16(static_cast<short>(ac));
+  const __m128i ones = _mm_set1_epi8(-1);
+  for (int32_t row = 0; row < rows; ++row) {
+    auto* d = reinterpret_cast<TARGBColor32*>(reinterpret_cast<uint8_t*>(dst) + ptrdiff_t(row) * dstPitch);
+    const uint8_t* mr = mask + ptrdiff_t(row) * maskPitch;
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+      uint32_t m4;
+      std::memcpy(&m4, mr + i, 4);
+      if (m4 == 0) continue;
+      if (opaque && m4 == 0xFFFFFFFFu) {
+        store(d + i, full);
+        continue;
+      }
+      __m128i m = _mm_cvtsi32_si128(static_cast<int>(m4));
+      m = _mm_unpacklo_epi8(m, m);
+      m = _mm_unpacklo_epi16(m, m);  // each byte four times, a pixel's bytes side by side
+      const __m128i px = load(d + i);
+      if (opaque) {
+        const __m128i covered = _mm_cmpeq_epi8(m, ones);
+        if (_mm_movemask_epi8(_mm_or_si128(covered, _mm_cmpeq_epi8(m, zero))) == 0xFFFF) {
+          store(d + i, _mm_or_si128(_mm_and_si128(covered, full), _mm_andnot_si128(covered, px)));
+          continue;
+        }
+      }
+      __m128i alo = _mm_unpacklo_epi8(m, zero), ahi = _mm_unpackhi_epi8(m, zero);
+      if (!opaque) {
+        alo = _mm_srli_epi16(_mm_mullo_epi16(alo, ac16), 8);
+        ahi = _mm_srli_epi16(_mm_mullo_epi16(ahi, ac16), 8);
+      }
+      const __m128i slo = _mm_or_si128(rgb16, _mm_and_si128(alo, alphaLanes));
+      const __m128i shi = _mm_or_si128(rgb16, _mm_and_si128(ahi, alphaLanes));
+      __m128i r = _mm_packus_epi16(lerp16(slo, _mm_unpacklo_epi8(px, zero), alo),
+                                   lerp16(shi, _mm_unpackhi_epi8(px, zero), ahi));
+      if (opaque) {
+        const __m128i covered = _mm_cmpeq_epi8(m, ones);
+        r = _mm_or_si128(_mm_and_si128(covered, full), _mm_andnot_si128(covered, r));
+      }
+      store(d + i, r);
+    }
+    for (; i < count; ++i) {
+      const uint32_t m = mr[i];
+      if (m == 0) continue;
+      if (!opaque) {
+        const uint32_t a = ac * m >> 8;
+        d[i] = lerpPixel(d[i], rgb | a << 24, a);
+      } else {
+        d[i] = m == 255 ? colour : lerpPixel(d[i], rgb | m << 24, m);
+      }
+    }
+  }
+}
+
 // Spans from this many pixels on are copied by our own loop: the library's memmove turns
 // to a string move there, which runs many times slower on some processors when the
 // destination lies a few bytes past a 4096-byte multiple from the source.
@@ -348,6 +416,8 @@ void FillVectorSpanRoutines(TSpanRoutines& t, bool avx2) {
   t.AlphaBlendSpan = avx2 ? avx2AlphaBlendSpan : sse2AlphaBlendSpan;
   t.BlendSpan = avx2 ? avx2BlendSpan : sse2BlendSpan;
   t.CopySpan = avx2 ? avx2CopySpan : sse2CopySpan;
+  // Glyph rows are short: four pixels a step serve both tables.
+  t.BlendMaskRows = sse2BlendMaskRows;
 }
 
 void StreamFillSpan(TARGBColor32* dst, TARGBColor32 colour, int32_t count) {

@@ -281,14 +281,13 @@ void DrawMask(const TPixelsBuf& dst, int32_t x, int32_t y, const TPixelsBufRef& 
   int32_t sx1 = 0, sy1 = 0, sx2 = mask.Width, sy2 = mask.Height;
   if (!ClipBlitRect(dst.Width, dst.Height, x, y, mask.Width, mask.Height, sx1, sy1, sx2, sy2)) return;
   const int32_t count = sx2 - sx1;
-  for (int32_t r = 0; r < sy2 - sy1; ++r) {
-    TARGBColor32* d = GetPixelPtr(dst, x, y + r);
-    const uint8_t* m = GetPixelPtrRef(mask, sx1, sy1 + r);
-    if (replace)
-      ReplaceMaskSpan(d, m, count, colour);
-    else
-      BlendMaskSpan(d, m, count, colour);
+  if (!replace) {
+    SpanRoutines.BlendMaskRows(GetPixelPtr(dst, x, y), dst.Pitch, GetPixelPtrRef(mask, sx1, sy1), mask.Pitch, count,
+                               sy2 - sy1, colour);
+    return;
   }
+  for (int32_t r = 0; r < sy2 - sy1; ++r)
+    ReplaceMaskSpan(GetPixelPtr(dst, x, y + r), GetPixelPtrRef(mask, sx1, sy1 + r), count, colour);
 }
 
 void DrawMaskBlend(const TPixelsBuf& dst, int32_t x, int32_t y, const TPixelsBufRef& mask, TARGBColor32 colour) {

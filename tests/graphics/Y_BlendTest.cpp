@@ -416,6 +416,54 @@ TEST(DirectSpans, EdgeCases) {
   EXPECT_EQ(keyed[1], 0xFFABCDEEu);
 }
 
+// Every form of the mask blend against its formula: coverage 0 and 255 often (and of
+// only those two, as unsmoothed text has), colours clear, opaque and translucent, every
+// count and start, over one to three rows.
+TEST(MaskSpans, EveryBlendFormMatchesItsFormula) {
+  std::mt19937 rng(31);
+  for (const Form& form : forms()) {
+    const auto blendAlways = form.vector ? lerp : split;
+    for (int count = 0; count <= 70; ++count) {
+      for (int start = 0; start < 4; ++start) {
+        for (int kind = 0; kind < 4; ++kind) {
+          const uint32_t rgb = rng() & 0xFFFFFF;
+          const uint32_t ac = kind == 0 ? 0u : kind == 3 ? 1 + rng() % 254 : 255u;
+          const Px colour = ac << 24 | rgb;
+          const bool binary = kind == 2;
+          const int rows = 1 + int(rng() % 3);
+          const int pitch = count + 8, maskPitch = count + 5;
+          std::vector<Px> dst(size_t(pitch) * rows);
+          std::vector<uint8_t> mask(size_t(maskPitch) * rows);
+          for (Px& p : dst) p = randomPixel(rng);
+          for (uint8_t& m : mask) {
+            const uint32_t pick = rng() % 4;
+            m = static_cast<uint8_t>(pick == 0 || (binary && pick == 2) ? 0 : pick == 1 || binary ? 255 : rng() & 0xFF);
+          }
+          // Runs of clear and full coverage, as glyphs have.
+          if (count > 12) {
+            std::fill(mask.begin() + start, mask.begin() + start + 5, 0);
+            std::fill(mask.begin() + start + 5, mask.begin() + start + 12, 255);
+          }
+          std::vector<Px> want = dst;
+          for (int r = 0; r < rows; ++r)
+            for (int i = start; i < start + count; ++i) {
+              const uint32_t m = mask[size_t(r) * maskPitch + i];
+              Px& w = want[size_t(r) * pitch + i];
+              if (ac == 0 || m == 0) continue;
+              if (ac < 255)
+                w = blendAlways(w, rgb | (ac * m / 256) << 24, ac * m / 256);
+              else
+                w = m == 255 ? colour : blendAlways(w, rgb | m << 24, m);
+            }
+          form.table->BlendMaskRows(dst.data() + start, pitch * 4, mask.data() + start, maskPitch, count, rows, colour);
+          ASSERT_EQ(dst, want) << form.name << " count " << count << " start " << start << " rows " << rows
+                               << " colour " << std::hex << colour;
+        }
+      }
+    }
+  }
+}
+
 TEST(MaskSpans, BlendAndReplace) {
   const uint8_t mask[5] = {0, 255, 128, 1, 64};
   auto blendAlways = [](Px d, Px c) {
