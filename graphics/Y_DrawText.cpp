@@ -75,10 +75,11 @@ void TYTextBuf::DrawTo(const TPixelsBuf& target, int32_t x, int32_t y, TARGBColo
   const std::u16string wide = GbkToUtf16(Text);
   const TCharKey key = scaledKeyOf(Font);
   TDrawTextCache& cache = DrawTextCache();
-  cache.RasterizeText(key, wide);
+  const TGlyphFace face = cache.FaceOf(key);
+  cache.RasterizeText(key, face, wide);
   const uint32_t now = GetTickCount32();
   for (char16_t ch : wide) {
-    const TCharCacheBuf& glyph = cache.Lookup(key, ch, now);
+    const TCharCacheBuf& glyph = cache.Lookup(key, face, ch, now);
     DrawMask(target, x, y, glyph.AsPixelsBufRef(), colour, replace);
     x += glyph.Width;
   }
@@ -90,11 +91,12 @@ void TYTextBuf::Measure(int32_t& width, int32_t& height) {
   const std::u16string wide = GbkToUtf16(Text);
   const TCharKey key = scaledKeyOf(Font);
   TDrawTextCache& cache = DrawTextCache();
-  cache.RasterizeText(key, wide);
+  const TGlyphFace face = cache.FaceOf(key);
+  cache.RasterizeText(key, face, wide);
   const uint32_t now = GetTickCount32();
   int64_t sum = 0;
   for (char16_t ch : wide) {
-    const TCharCacheBuf& glyph = cache.Lookup(key, ch, now);
+    const TCharCacheBuf& glyph = cache.Lookup(key, face, ch, now);
     sum += glyph.Width;
     height = glyph.Height();
   }

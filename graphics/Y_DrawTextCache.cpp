@@ -68,7 +68,7 @@ char32_t codeOf(std::string_view gbkChar) {
   return wide.size() == 1 ? wide[0] : U'?';
 }
 
-// GbkEqualsNoCase without its copies: a cache hit compares names and allocates nothing.
+// GbkEqualsNoCase without its copies.
 bool sameFaceName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
@@ -79,6 +79,18 @@ bool sameFaceName(std::string_view a, std::string_view b) {
     i += n;
   }
   return true;
+}
+
+// The name with the ASCII letters of its single-byte characters in lower case: two names
+// fold alike exactly when sameFaceName holds (folding never moves a character boundary).
+std::string foldedFaceName(std::string_view name) {
+  std::string folded(name);
+  for (size_t i = 0; i < folded.size();) {
+    const size_t n = GbkCharLength(name, i);
+    if (n == 1 && folded[i] >= 'A' && folded[i] <= 'Z') folded[i] = static_cast<char>(folded[i] + 32);
+    i += n;
+  }
+  return folded;
 }
 
 }  // namespace
@@ -151,78 +163,68 @@ void TTool_CharToBuf::Render() {
 
 // ---- Cache -------------------------------------------------------------------------------
 
-size_t TDrawTextCache::Hash::operator()(const TCharCacheBuf* e) const {
-  const std::string& name = e->Key.Name;
-  uint32_t h = static_cast<uint32_t>(name.size());
-  for (char ch : name) {
-    auto c = static_cast<uint8_t>(ch);
-    if (c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 32);
-    h = (h ^ (h << 5)) + c;
-  }
-  h = ((h * 37 + e->Key.Style) * 37 + static_cast<uint32_t>(e->Key.Size)) * 37 + e->Char;
-  if (e->Key.Smooth != 0) h *= 2;
-  return h;
-}
-
 TDrawTextCache::TDrawTextCache(uint32_t now) : lastSweep_(now) {}
 
 TDrawTextCache::~TDrawTextCache() { Clear(); }
 
-void TDrawTextCache::Clear() { set_.clear(); }
+void TDrawTextCache::Clear() { glyphs_.clear(); }
 
-bool TDrawTextCache::cached(const TCharKey& key, char16_t ch) {
-  probe_.Key = key;
-  probe_.Char = ch;
-  return set_.find(&probe_) != set_.end();
+TGlyphFace TDrawTextCache::FaceOf(const TCharKey& key) {
+  auto [it, added] = faces_.try_emplace(foldedFaceName(key.Name), static_cast<uint32_t>(faces_.size()));
+  return {it->second, key.Size, key.Style, key.Smooth};
 }
 
-bool TDrawTextCache::Contains(const TCharKey& key, char16_t ch) { return cached(key, ch); }
+TDrawTextCache::Slot TDrawTextCache::slotOf(const TGlyphFace& face, char16_t ch) {
+  return {uint64_t(face.Face) << 32 | uint64_t(face.Style) << 24 | uint64_t(face.Smooth) << 16 | ch, face.Size};
+}
 
-void TDrawTextCache::RasterizeText(const TCharKey& key, std::u16string_view text) {
+bool TDrawTextCache::Contains(const TCharKey& key, char16_t ch) { return cached(FaceOf(key), ch); }
+
+void TDrawTextCache::RasterizeText(const TCharKey& key, const TGlyphFace& face, std::u16string_view text) {
   std::u16string left;
   for (size_t i = 0; i < text.size(); ++i) {
     if (i > 0 && text[i] == text[i - 1]) continue;
-    if (!cached(key, text[i])) left.push_back(text[i]);
+    if (!cached(face, text[i])) left.push_back(text[i]);
   }
   if (left.empty()) return;
   if (left.size() > maxBatch) {
     const size_t half = left.size() / 2;
-    RasterizeText(key, std::u16string_view(left).substr(0, half));
-    RasterizeText(key, std::u16string_view(left).substr(half));
+    RasterizeText(key, face, std::u16string_view(left).substr(0, half));
+    RasterizeText(key, face, std::u16string_view(left).substr(half));
     return;
   }
   std::u16string unique;
   for (char16_t c : left)
     if (unique.find(c) == std::u16string::npos) unique.push_back(c);
-  rasterizeBatch(key, unique);
+  rasterizeBatch(key, face, unique);
 }
 
-void TDrawTextCache::rasterizeBatch(const TCharKey& key, std::u16string_view text) {
+void TDrawTextCache::rasterizeBatch(const TCharKey& key, const TGlyphFace& face, std::u16string_view text) {
   tool_.SetKey(key);
   tool_.SetText(Utf16ToGbk(text));
   tool_.Render();
   const TTextCacheBufBase& strip = tool_.Strip();
   const uint32_t now = GetTickCount32();
   if (text.size() == 1) {
-    add(key, text[0], strip, 0, strip.Width, now);
+    add(key, face, text[0], strip, 0, strip.Width, now);
     return;
   }
   std::vector<int32_t> ends;
   for (int32_t e : tool_.Extents())
     if (ends.empty() || e != ends.back()) ends.push_back(e);
   if (ends.size() != text.size()) {
-    for (char16_t c : text) rasterizeBatch(key, std::u16string_view(&c, 1));
+    for (char16_t c : text) rasterizeBatch(key, face, std::u16string_view(&c, 1));
     return;
   }
   int32_t start = 0;
   for (size_t i = 0; i < text.size(); ++i) {
-    add(key, text[i], strip, start, ends[i], now);
+    add(key, face, text[i], strip, start, ends[i], now);
     start = ends[i];
   }
 }
 
-void TDrawTextCache::add(const TCharKey& key, char16_t ch, const TTextCacheBufBase& strip, int32_t x1, int32_t x2,
-                         uint32_t now) {
+void TDrawTextCache::add(const TCharKey& key, const TGlyphFace& face, char16_t ch, const TTextCacheBufBase& strip,
+                         int32_t x1, int32_t x2, uint32_t now) {
   auto entry = std::make_unique<TCharCacheBuf>();
   entry->Key = key;
   entry->Char = ch;
@@ -237,15 +239,17 @@ void TDrawTextCache::add(const TCharKey& key, char16_t ch, const TTextCacheBufBa
     std::memcpy(entry->Bits.data() + static_cast<size_t>(y) * entry->Width,
                 strip.Bits.data() + static_cast<size_t>(y) * strip.Width + x1, static_cast<size_t>(pieceWidth));
   if (entry->Bits.empty()) entry->Width = 0;
-  set_.insert(std::move(entry));
+  glyphs_.try_emplace(slotOf(face, ch), std::move(entry));
 }
 
-const TCharCacheBuf& TDrawTextCache::Lookup(const TCharKey& key, char16_t ch, uint32_t now) {
-  if (!cached(key, ch)) rasterizeBatch(key, std::u16string_view(&ch, 1));
-  probe_.Key = key;
-  probe_.Char = ch;
-  auto it = set_.find(&probe_);
-  TCharCacheBuf& entry = **it;
+const TCharCacheBuf& TDrawTextCache::Lookup(const TCharKey& key, const TGlyphFace& face, char16_t ch,
+                                            uint32_t now) {
+  auto it = glyphs_.find(slotOf(face, ch));
+  if (it == glyphs_.end()) {
+    rasterizeBatch(key, face, std::u16string_view(&ch, 1));
+    it = glyphs_.find(slotOf(face, ch));
+  }
+  TCharCacheBuf& entry = *it->second;
   entry.LastUse = now;
   ++entry.HitCount;
   // The entry itself never goes in this sweep: it was used just now.
@@ -255,13 +259,13 @@ const TCharCacheBuf& TDrawTextCache::Lookup(const TCharKey& key, char16_t ch, ui
 
 void TDrawTextCache::Sweep(uint32_t now) {
   if (TickElapsed(now, lastSweep_) <= sweepInterval) return;
-  for (auto it = set_.begin(); it != set_.end();) {
-    TCharCacheBuf& e = **it;
+  for (auto it = glyphs_.begin(); it != glyphs_.end();) {
+    TCharCacheBuf& e = *it->second;
     if (TickElapsed(now, e.LastUse) <= idleLimit || e.HitCount >= 1) {
       e.HitCount = static_cast<uint32_t>(uint64_t(e.HitCount) * 7 / 10);
       ++it;
     } else {
-      it = set_.erase(it);
+      it = glyphs_.erase(it);
     }
   }
   lastSweep_ = now;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "graphics/FontRaster.h"
@@ -28,6 +28,15 @@ struct TCharKey {
 
 // Size, style and smoothing equal, names equal without regard to ASCII case.
 bool operator==(const TCharKey& a, const TCharKey& b);
+
+// A key whose face name the cache has turned into a number (equal names, without regard
+// to ASCII case, share one): glyphs are found by it with no name compared per glyph.
+struct TGlyphFace {
+  uint32_t Face = 0;
+  int32_t Size = 0;
+  uint8_t Style = 0;
+  uint8_t Smooth = 0;
+};
 
 // Coverage, one byte per pixel, rows top-down: 0 no ink, 255 full ink.
 class TTextCacheBufBase {
@@ -85,43 +94,53 @@ class TDrawTextCache {
   TDrawTextCache(const TDrawTextCache&) = delete;
   TDrawTextCache& operator=(const TDrawTextCache&) = delete;
 
+  // The key's face as the cache numbers it, for the calls below that take both: a text
+  // turns its key into one once, then draws every glyph by it.
+  TGlyphFace FaceOf(const TCharKey& key);
+
   // With a scaled key: rasterises every character of text not cached yet.
-  void RasterizeText(const TCharKey& key, std::u16string_view text);
+  void RasterizeText(const TCharKey& key, std::u16string_view text) { RasterizeText(key, FaceOf(key), text); }
+  void RasterizeText(const TCharKey& key, const TGlyphFace& face, std::u16string_view text);
   // With a scaled key: the cached glyph of ch, rasterised on a miss; counts the use and
   // sweeps. The glyph stays valid until the next call on the cache.
-  const TCharCacheBuf& Lookup(const TCharKey& key, char16_t ch, uint32_t now);
+  const TCharCacheBuf& Lookup(const TCharKey& key, char16_t ch, uint32_t now) {
+    return Lookup(key, FaceOf(key), ch, now);
+  }
+  const TCharCacheBuf& Lookup(const TCharKey& key, const TGlyphFace& face, char16_t ch, uint32_t now);
   // At most every 15 s: frees the glyphs idle for more than 60 s whose use count has
   // decayed to 0, and decays the others' counts to 7/10.
   void Sweep(uint32_t now);
   void Clear();
 
-  size_t Count() const { return set_.size(); }
+  size_t Count() const { return glyphs_.size(); }
   bool Contains(const TCharKey& key, char16_t ch);
   const TTool_CharToBuf& Rasterizer() const { return tool_; }
 
  private:
-  struct Hash {
-    using is_transparent = void;
-    size_t operator()(const TCharCacheBuf* e) const;
-    size_t operator()(const std::unique_ptr<TCharCacheBuf>& e) const { return (*this)(e.get()); }
+  // A glyph's place: face number, style, smoothing and character in one word, the size
+  // beside it.
+  struct Slot {
+    uint64_t FaceStyleChar;
+    int32_t Size;
+    friend bool operator==(const Slot&, const Slot&) = default;
   };
-  struct Equal {
-    using is_transparent = void;
-    static const TCharCacheBuf* raw(const TCharCacheBuf* e) { return e; }
-    static const TCharCacheBuf* raw(const std::unique_ptr<TCharCacheBuf>& e) { return e.get(); }
-    template <typename A, typename B>
-    bool operator()(const A& a, const B& b) const {
-      return raw(a)->Char == raw(b)->Char && raw(a)->Key == raw(b)->Key;
+  struct SlotHash {
+    size_t operator()(const Slot& s) const {
+      uint64_t h = (s.FaceStyleChar ^ (uint64_t(uint32_t(s.Size)) << 20)) * 0x9E3779B97F4A7C15ull;
+      return static_cast<size_t>(h ^ (h >> 29));
     }
   };
+  static Slot slotOf(const TGlyphFace& face, char16_t ch);
 
-  void rasterizeBatch(const TCharKey& key, std::u16string_view text);
-  void add(const TCharKey& key, char16_t ch, const TTextCacheBufBase& strip, int32_t x1, int32_t x2, uint32_t now);
-  bool cached(const TCharKey& key, char16_t ch);
+  void rasterizeBatch(const TCharKey& key, const TGlyphFace& face, std::u16string_view text);
+  void add(const TCharKey& key, const TGlyphFace& face, char16_t ch, const TTextCacheBufBase& strip, int32_t x1,
+           int32_t x2, uint32_t now);
+  bool cached(const TGlyphFace& face, char16_t ch) const { return glyphs_.count(slotOf(face, ch)) != 0; }
 
   TTool_CharToBuf tool_;
-  std::unordered_set<std::unique_ptr<TCharCacheBuf>, Hash, Equal> set_;
-  TCharCacheBuf probe_;
+  std::unordered_map<Slot, std::unique_ptr<TCharCacheBuf>, SlotHash> glyphs_;
+  // Face names with ASCII letters of single-byte characters folded, and their numbers.
+  std::unordered_map<std::string, uint32_t> faces_;
   uint32_t lastSweep_;
 };
 

@@ -230,6 +230,10 @@ TEST(GlyphCache, FaceNamesIgnoreAsciiCaseOnly) {
   EXPECT_FALSE(upper == lower);
   cache.RasterizeText(upper, u"q");
   EXPECT_FALSE(cache.Contains(lower, u'q'));
+  // Glyphs are found by the face's number: names equal by these rules share one.
+  EXPECT_EQ(cache.FaceOf(keyOf(microHei, 9)).Face, cache.FaceOf(keyOf("WENQUANYI micro hei", 12)).Face);
+  EXPECT_NE(cache.FaceOf(upper).Face, cache.FaceOf(lower).Face);
+  EXPECT_NE(cache.FaceOf(keyOf(microHei, 9)).Face, cache.FaceOf(keyOf("宋体", 9)).Face);
 }
 
 TEST(GlyphCache, CharactersOutsideGbkDrawAsQuestionMarks) {
