@@ -91,6 +91,8 @@ class VStrMotiveFrame : public VMotiveFrame, public ISpriteAlpha {
   // Frees the frames the strip owns, then borrows clip.
   void SetClip(VBitmapClip* clip);
   VBitmapClip* GetClip() const { return Clip; }
+  // The byte alpha of this sprite's own drawing; the sprite's opacity stays SetAlpha(float).
+  using AbstractSprite::SetAlpha;
   void SetAlpha(uint8_t alpha) override;
   uint8_t GetStripAlpha() const { return Alpha; }
 

@@ -22,6 +22,8 @@ class VZoomSprite : public AbstractSprite {
   void SetZoomY(double zoom);
   void SetSampleMode(uint8_t mode);
   void SetAutoZoom(bool autoZoom);
+  // The byte alpha of this sprite's own drawing; the sprite's opacity stays SetAlpha(float).
+  using AbstractSprite::SetAlpha;
   void SetAlpha(uint8_t alpha);
   double GetZoomX() const { return ZoomX; }
   double GetZoomY() const { return ZoomY; }

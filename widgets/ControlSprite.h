@@ -33,6 +33,8 @@ class VLabelSprite : public AbstractSprite {
   uint8_t GetAlignment() const { return Alignment; }
   void SetAlignment(uint8_t alignment);
   uint8_t GetLabelAlpha() const { return Alpha; }
+  // The byte alpha of this sprite's own drawing; the sprite's opacity stays SetAlpha(float).
+  using AbstractSprite::SetAlpha;
   void SetAlpha(uint8_t alpha);
 
   TYFont& GetFont() { return Font; }
@@ -123,6 +125,8 @@ class VProgressBarSprite : public AbstractSprite, public ISpriteAlpha {
   TARGBColor32 GetFillColor() const { return FillColor; }
   void SetFillColor(TARGBColor32 colour);
   uint8_t GetBarAlpha() const { return Alpha; }
+  // The byte alpha of this sprite's own drawing; the sprite's opacity stays SetAlpha(float).
+  using AbstractSprite::SetAlpha;
   void SetAlpha(uint8_t alpha) override;
   void FitToSurface();
 
@@ -158,6 +162,8 @@ class VBitmapSprite : public AbstractSprite, public ISpriteAlpha {
   // Hands the current surface over to the sprite, or takes it back from it.
   void SetOwnsSurface(bool owns);
   uint8_t GetBitmapAlpha() const { return Alpha; }
+  // The byte alpha of this sprite's own drawing; the sprite's opacity stays SetAlpha(float).
+  using AbstractSprite::SetAlpha;
   void SetAlpha(uint8_t alpha) override;
   bool GetStretch() const { return Stretch; }
   void SetStretch(bool stretch);
@@ -194,6 +200,8 @@ class VBaseSpriteWithBitmapClip : public AbstractSprite, public ISpriteAlpha {
   virtual int GetFrameIndex() { return -1; }
 
   uint8_t GetClipAlpha() const { return Alpha; }
+  // The byte alpha of this sprite's own drawing; the sprite's opacity stays SetAlpha(float).
+  using AbstractSprite::SetAlpha;
   void SetAlpha(uint8_t alpha) override;
   bool GetStretch() const { return Stretch; }
   void SetStretch(bool stretch);
@@ -328,6 +336,8 @@ class VBmpNumberSprite : public AbstractSprite, public ISpriteAlpha, public ISpr
   int32_t GetVerticalStep() const { return VerticalStep; }
   void SetVerticalStep(int32_t step);
   uint8_t GetNumberAlpha() const { return Alpha; }
+  // The byte alpha of this sprite's own drawing; the sprite's opacity stays SetAlpha(float).
+  using AbstractSprite::SetAlpha;
   void SetAlpha(uint8_t alpha) override;
   VBitmapClip* GetClip() const { return Clip; }
   void SetClip(VBitmapClip* clip);

@@ -168,7 +168,7 @@ TEST(MotiveFrame, PaintsTheCellAtItsPositionWithItsAlpha) {
 
   auto faded = MakeSurface(12, 8, 0xFF000000u);
   strip.SetFrame(0);
-  strip.SetAlpha(128);
+  strip.SetAlpha(uint8_t{128});
   strip.Paint(*faded);
   const TARGBColor32 c = cellColour(0);  // 0xFF010203
   const TARGBColor32 p = PixelAt(*faded, 5, 4);

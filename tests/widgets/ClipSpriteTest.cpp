@@ -287,7 +287,7 @@ TEST(ClipSprite, BaseSpriteAndBadFramesDrawNothing) {
   // Alpha is a capability that animations fade.
   ISpriteAlpha* alpha = SpriteCapability<ISpriteAlpha>(&beyond);
   ASSERT_NE(alpha, nullptr);
-  alpha->SetAlpha(10);
+  alpha->SetAlpha(uint8_t{10});
   EXPECT_EQ(beyond.GetClipAlpha(), 10);
 }
 

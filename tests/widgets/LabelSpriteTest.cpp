@@ -55,7 +55,7 @@ TEST(LabelSprite, SettersRenewThePaintIdAndDirtyOnlyOnAChange) {
   const std::vector<std::pair<std::string, std::function<void()>>> setters = {
       {"caption", [&] { label.SetCaption("ab"); }},
       {"alignment", [&] { label.SetAlignment(2); }},
-      {"alpha", [&] { label.SetAlpha(100); }},
+      {"alpha", [&] { label.SetAlpha(uint8_t{100}); }},
       {"colour", [&] { label.SetFontColor(0xFF102030u); }},
       {"size", [&] { label.SetFontSize(15); }},
       {"style", [&] { label.SetFontStyle(1); }},
@@ -76,6 +76,21 @@ TEST(LabelSprite, SettersRenewThePaintIdAndDirtyOnlyOnAChange) {
   }
   EXPECT_EQ(label.GetFontSize(), 15);
   EXPECT_EQ(label.GetFontStyle(), 1);
+}
+
+TEST(LabelSprite, FloatAlphaIsTheSpriteOpacityAndByteAlphaTheLabels) {
+  // Each widget's byte SetAlpha leaves the sprite's float one reachable: 0.5f is half
+  // opacity, not a byte alpha of 0.
+  VLabelSprite label;
+  VBlareLabelSprite blare;
+  label.SetAlpha(0.5f);
+  blare.SetAlpha(0.25f);
+  EXPECT_FLOAT_EQ(label.GetAlpha(), 0.5f);
+  EXPECT_FLOAT_EQ(blare.GetAlpha(), 0.25f);
+  EXPECT_EQ(label.GetLabelAlpha(), VLabelSprite().GetLabelAlpha());
+  label.SetAlpha(uint8_t{100});
+  EXPECT_EQ(label.GetLabelAlpha(), 100);
+  EXPECT_FLOAT_EQ(label.GetAlpha(), 0.5f);
 }
 
 TEST(LabelSprite, ResizingAloneKeepsTheRendering) {

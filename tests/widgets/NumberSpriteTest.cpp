@@ -135,7 +135,7 @@ TEST(BmpNumberSprite, SettersCompareAndValueChangesAreReported) {
   n.SetAlign(1);
   n.SetShowPlus(false);
   n.SetScale(1.0);
-  n.SetAlpha(255);
+  n.SetAlpha(uint8_t{255});
   n.SetClip(&d.clip);
   n.SetVerticalStep(0);
   n.SetDigitSpacing(1);

@@ -29,7 +29,7 @@ TEST(ProgressBarSprite, BoundsKeepMinBelowMaxAndClampThePosition) {
   bar.SetMin(1);
   bar.SetMax(1);
   bar.SetDirection(0);
-  bar.SetAlpha(255);
+  bar.SetAlpha(uint8_t{255});
   EXPECT_EQ(bar.GetPaintId(), id);
   bar.SetDirection(3);
   EXPECT_NE(bar.GetPaintId(), id);
