@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/LocalCfg.h"
+#include "shell/MainServerDoc.h"
 #include "graphics/Y_PixelsBuf.h"
 #include "sprites/SurfaceList.h"
 #include "sprites/graphicFactoryInter.h"
@@ -52,6 +53,30 @@ TEST(Road, StartUpLogsOnListsTheHallsAndEntersOne) {
   const std::vector<std::string> sent = driver.Sent();
   EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](const std::string& s) { return s.find("1111[ch_Logon]") != std::string::npos; }), 2);
   for (const std::string& line : sent) EXPECT_EQ(line.find(main.Digest), std::string::npos) << line;
+}
+
+// The shell's own main-server document against the practice server, as the login scene
+// makes it from the settings start-up read.
+TEST(Road, TheShellsMainServerDocumentLogsOnAndGathersTheHalls) {
+  TLogFolder logs;
+  TE2eDriver driver({{{"North", 5, 100, 20}, {"South", 50, 200, 10}}, {}});
+  TServerInfo mainServer;
+  mainServer.Host = LocalCfg.HostAddress;
+  mainServer.Port = LocalCfg.HostPort;
+  TMainServerDoc doc("e2e", "secret", "1.26", "KRT", mainServer, TAutoTransferServerInfo{}, true);
+  std::optional<TtagMainServerData> finished;
+  std::string error;
+  doc.SetOnFinish([&](TMainServerDoc&, const TtagMainServerData& data) { finished = data; });
+  doc.SetOnError([&](TMainServerDoc&, std::string_view text) { error = text; });
+  doc.Connect();
+  ASSERT_TRUE(driver.WaitForSend("[ch_Logon]", "main"));
+  ASSERT_TRUE(driver.WaitFor("the main server's finish", [&] { return finished.has_value() || !error.empty(); }));
+  ASSERT_EQ(error, "");
+  EXPECT_EQ(finished->OwnUser.Name, "e2e");
+  ASSERT_EQ(finished->Servers.size(), 2u);
+  EXPECT_EQ(finished->Servers[1].Name, "South");
+  EXPECT_EQ(finished->Servers[1].Host, "127.0.0.1");
+  EXPECT_EQ(finished->Servers[1].Port, driver.Server().HallPort(1));
 }
 
 TEST(Road, AHallScriptDrivesTheHallLink) {
