@@ -16,6 +16,10 @@ namespace {
 // Received texts posted to the GUI thread and not yet handled; past this the reader waits,
 // so a flooding server cannot fill the memory while the GUI thread is busy.
 constexpr size_t kMaxBytesInFlight = 4u << 20;
+// What one posted text costs beside its own bytes: the call's closure and its queue entry,
+// the release token and the allocator's headers (about 220 bytes measured, rounded up).
+// Counted so that a flood of empty frames is bounded like one of long texts.
+constexpr size_t kPostedCallCost = 256;
 
 bool validPort(int32_t port) { return port > 0 && port <= 65535; }
 
@@ -85,7 +89,7 @@ class VIndyComm::Session : public ICommLink, public ICommLinkListenerNotify {
   }
 
   bool NotifyReceived(std::string text) override {
-    const size_t bytes = text.size();
+    const size_t bytes = text.capacity() + kPostedCallCost;
     Backlog& b = *backlog_;
     {
       std::unique_lock lock(b.mutex);

@@ -14,6 +14,7 @@
 #include "platform/DebugOutput.h"
 #include "platform/TextCodec.h"
 #include "tests/support/LoopbackPeers.h"
+#include "tests/support/PeakMemory.h"
 
 namespace {
 
@@ -502,6 +503,25 @@ TEST(CommLink, FloodWaitsForTheGuiThreadWithBoundedMemory) {
   const size_t sentWhileBusy = peer.BytesSent();
   ASSERT_TRUE(PumpUntil([&] { return link.listener.received.size() * frame.size() > sentWhileBusy; }, 20000));
   for (const std::string& text : {link.listener.received.front(), link.listener.received.back()}) EXPECT_EQ(text, frame);
+}
+
+// A flood of empty frames: each posted text costs far more than its four bytes, and the
+// budget counts that cost, so a busy GUI thread holds thousands of them, not a million.
+TEST(CommLink, AFloodOfEmptyFramesIsBoundedByWhatItsPostsCost) {
+  TPeakMemoryScope peak;
+  FloodPeer peer(ServerFrame(""), size_t(64) << 20, 300);
+  Link link(direct(peer.Port()));
+  ASSERT_TRUE(link.connect());
+  for (int i = 0; i < 1000 && !peer.Stalled(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(peer.Stalled());
+  const auto grown = peak.Grown();
+  if (grown) {
+    EXPECT_LT(*grown, size_t(48) << 20);
+  }
+  const size_t sentWhileBusy = peer.BytesSent();
+  EXPECT_LT(sentWhileBusy, size_t(32) << 20);
+  ASSERT_TRUE(PumpUntil([&] { return link.listener.received.size() * 4 > sentWhileBusy; }, 20000));
+  EXPECT_EQ(link.listener.received.back(), "0000");
 }
 
 // A connect that hangs in the TCP handshake runs into its time-out, and Close cuts it short.
