@@ -29,6 +29,17 @@ TCipherState SessionCipherState(std::string_view userName, std::string_view keyL
   return keyBytes;
 }
 
+std::string LogonKeyList(std::string_view userName, const TCipherState& session) {
+  TCipherState userState = CipherKeyFromString(userName);
+  TCipherState wire = session;
+  EncipherBuffer(wire.data(), wire.data(), wire.size(), userState);
+  WipeBytes(userState.data(), userState.size());
+  std::string list;
+  for (uint8_t b : wire) list += (list.empty() ? "" : ",") + std::to_string(b);
+  WipeBytes(wire.data(), wire.size());
+  return list;
+}
+
 bool SendEncipheredLogon(const TEncipheredLogon& logon, std::string_view keyList, TCipherState& session) {
   std::string digest;
   WipeOnExit digestGuard{digest};

@@ -39,6 +39,10 @@ inline constexpr std::string_view kLogonWord = "QUILTWARDENPROX";
 // piece that is not a number throws EConvertError whose text names no key byte.
 TCipherState SessionCipherState(std::string_view userName, std::string_view keyList);
 
+// The server's side of the same step: the key list of "[sh_Logon_Validate]" that brings a
+// client logging on as userName to the session state (what SessionCipherState undoes).
+std::string LogonKeyList(std::string_view userName, const TCipherState& session);
+
 // Stage 3: the logon enciphered with the session state (kept in session), the state
 // handed to the link, then the logon sent. False (nothing sent, session untouched) when there is no digest; throws
 // like SessionCipherState for a bad key list.

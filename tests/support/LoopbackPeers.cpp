@@ -416,11 +416,3 @@ void PumpFor(int ms) {
   DispatchMessages();
 }
 
-std::string LogonKeyList(std::string_view userName, const TCipherState& session) {
-  TCipherState userState = CipherKeyFromString(userName);
-  TCipherState wire = session;
-  EncipherBuffer(wire.data(), wire.data(), wire.size(), userState);
-  std::string list;
-  for (uint8_t b : wire) list += (list.empty() ? "" : ",") + std::to_string(b);
-  return list;
-}

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "net/PacketCipher.h"
+#include "protocol/ClientLogon.h"  // LogonKeyList, the server's side of the logon
 
 // One accepted client; the calls give up after their time-out or when the peer stops.
 class PeerConnection {
@@ -100,10 +101,6 @@ class FrameServer : public LoopbackPeer {
   std::vector<TServerFrame> frames_;
   PeerConnection* client_ = nullptr;
 };
-
-// The key list of "[sh_Logon_Validate]" a server sends so that a client logging on as
-// userName arrives at the session state.
-std::string LogonKeyList(std::string_view userName, const TCipherState& session);
 
 // "%04X" of the length, then the text: a frame as servers send it.
 std::string ServerFrame(std::string_view flagAndText);

@@ -44,17 +44,6 @@ TCipherState freshSession() {
   return state;
 }
 
-// The session state as the server sends it: enciphered with the user name's state, in
-// decimal, comma-separated (what the client's SessionCipherState undoes).
-std::string keyListFor(std::string_view userName, const TCipherState& session) {
-  TCipherState userState = CipherKeyFromString(userName);
-  TCipherState wire = session;
-  EncipherBuffer(wire.data(), wire.data(), wire.size(), userState);
-  std::string list;
-  for (uint8_t b : wire) list += (list.empty() ? "" : ",") + std::to_string(b);
-  return list;
-}
-
 std::string decimal(int64_t value) { return std::to_string(value); }
 
 }  // namespace
@@ -153,7 +142,7 @@ std::optional<std::string> TPracticeServer::logon(TPracticeLink& link) {
 
   // Stage 2: fresh key bytes for this session, sent under the user name's state.
   TCipherState session = freshSession();
-  if (!link.SendPlain("[sh_Logon_Validate]", {"0", keyListFor(userName, session)})) return std::nullopt;
+  if (!link.SendPlain("[sh_Logon_Validate]", {"0", LogonKeyList(userName, session)})) return std::nullopt;
   link.SetSession(session);
   WipeSecret(text);
 
