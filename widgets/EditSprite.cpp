@@ -28,6 +28,22 @@ int32_t size32(const std::string& s) { return static_cast<int32_t>(s.size()); }
 
 // ---- Snapshot ----------------------------------------------------------------------------
 
+namespace {
+
+template <typename Text>
+void wipeBytes(Text& text) {
+  volatile auto* p = text.data();
+  for (size_t i = 0; i < text.size(); ++i) p[i] = 0;
+  text.clear();
+}
+
+}  // namespace
+
+TEditSpriteStateData::~TEditSpriteStateData() {
+  wipeBytes(Text);
+  wipeBytes(WideText);
+}
+
 void TEditSpriteStateData::Capture() {
   Caret = Owner.Caret;
   SelAnchor = Owner.SelAnchor;
@@ -66,7 +82,25 @@ VEditSprite::VEditSprite() : History(std::make_unique<TUndoRedo>(kHistoryDepth))
   SetUseDefaultCursor(false);
 }
 
-VEditSprite::~VEditSprite() { Font.SetOnChange(nullptr); }
+VEditSprite::~VEditSprite() {
+  Font.SetOnChange(nullptr);
+  if (PasswordChar != 0) WipeText();
+}
+
+void VEditSprite::SetPasswordChar(char ch) {
+  if (ch == PasswordChar) return;
+  PasswordChar = ch;
+  NewPaintId();
+}
+
+void VEditSprite::WipeText() {
+  History->Clear();
+  wipeBytes(Text);
+  wipeBytes(WideText);
+  Caret = SelAnchor = WideCaret = FirstVisible = 0;
+  PendingLead = -1;
+  NewPaintId();
+}
 
 void VEditSprite::SetVisibleLines(int32_t lines) {
   if (lines < 1) lines = 1;
@@ -238,11 +272,12 @@ void VEditSprite::KeyDown(uint16_t& key, TShiftState shift) {
 }
 
 void VEditSprite::CopyToClipboard() {
+  if (PasswordChar != 0) return;  // a password never reaches the clipboard
   if (hasSelection()) SetClipboardText(GetSelText());
 }
 
 void VEditSprite::CutToClipboard() {
-  if (!hasSelection()) return;
+  if (!hasSelection() || PasswordChar != 0) return;
   CopyToClipboard();
   deleteSelection(true);
   makeCaretVisible(false);
@@ -377,7 +412,10 @@ void VEditSprite::Paint(AbstractSurface& surface) {
   const int32_t top = r.Top + TopPad;
   const auto xOf = [&](int32_t byte) { return r.Left + LeftPad + (byte - FirstVisible) * CellWidth; };
   const std::string_view rest = std::string_view(Text).substr(static_cast<size_t>(std::min(FirstVisible, size32(Text))));
-  const std::string_view shown = GbkTruncate(rest, static_cast<size_t>(VisibleChars) + 1);
+  const std::string_view cut = GbkTruncate(rest, static_cast<size_t>(VisibleChars) + 1);
+  // A password shows one mark per byte, so marks take the cells the characters would.
+  const std::string masked = PasswordChar != 0 ? std::string(cut.size(), PasswordChar) : std::string();
+  const std::string_view shown = PasswordChar != 0 ? std::string_view(masked) : cut;
   const int32_t shownEnd = FirstVisible + static_cast<int32_t>(shown.size());
   const TARGBColor32 colour = Font.GetColor();
 

@@ -19,6 +19,8 @@ class VEditSprite;
 class TEditSpriteStateData final : public IStateData {
  public:
   explicit TEditSpriteStateData(VEditSprite& owner) : Owner(owner) {}
+  // A snapshot may hold a password: its bytes are wiped when it goes.
+  ~TEditSpriteStateData() override;
   void Capture() override;
   void Restore() override;
 
@@ -76,6 +78,12 @@ class VEditSprite : public AbstractSprite {
   // unless the selection is kept.
   void SetCaret(int32_t byteOffset, bool keepSelection);
   IUndoRedo& GetHistory() { return *History; }
+
+  // A password field: every byte shows as ch, and nothing goes to the clipboard. 0: plain.
+  void SetPasswordChar(char ch);
+  char GetPasswordChar() const { return PasswordChar; }
+  // Overwrites the text and every undo snapshot with zeros, then empties them.
+  void WipeText();
 
   TARGBColor32 SelectionColor = 0xFF008080u;
   TARGBColor32 CaretColor = 0xFF00FFFFu;
@@ -135,4 +143,5 @@ class VEditSprite : public AbstractSprite {
   TYFont Font;
   // The lead byte of a double-byte character whose trail byte has not arrived yet.
   int PendingLead = -1;
+  char PasswordChar = 0;
 };
