@@ -3,12 +3,14 @@
 #include <string>
 
 #include "net/ProcessCtrl.h"
+#include "widgets/MemoSprite.h"
 #include "widgets/UnitfrmMessageBox.h"
 
 void InstallProcessMessageBoxes() {
   SetProcessMessageBoxes({
-      [](std::string_view text) { ShowMessageBoxDefault(std::string(text)); },
-      [](std::string_view text) { return ShowOkCancelBox(std::string(text)); },
+      // The documents' texts come from servers too: shown as they are, never read as markup.
+      [](std::string_view text) { ShowMessageBoxDefault(MemoLiteral(text)); },
+      [](std::string_view text) { return ShowOkCancelBox(MemoLiteral(text)); },
   });
 }
 
