@@ -4,9 +4,9 @@
 
 #include "foundation/GamePublic.h"
 #include "foundation/LocalCfg.h"
-#include "model/UserLogonData.h"
 #include "platform/DebugOutput.h"
 #include "platform/PlatformWindow.h"
+#include "platform/Secrets.h"
 #include "platform/TextCodec.h"
 #include "shell/LoginProcess.h"
 #include "sprites/ScreenInter.h"
@@ -90,7 +90,7 @@ TfrmLogin::TfrmLogin() {
 
 TfrmLogin::~TfrmLogin() {
   if (edtPassword_) edtPassword_->WipeText();
-  WipeText(password_);
+  WipeSecret(password_);
   screen_->SetEngine(nullptr);
   engine_.reset();
   screen_.reset();
@@ -150,7 +150,7 @@ bool TfrmLogin::ShowModal() {
 
 void TfrmLogin::btnOKClick() {
   if (closed_ || edtName_->GetText().empty() || edtPassword_->GetText().empty()) return;
-  WipeText(password_);
+  WipeSecret(password_);
   password_ = edtPassword_->GetText();
   ok_ = true;
   FormClose();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/Clipboard.h"
+#include "platform/Secrets.h"
 #include "platform/TextCodec.h"
 
 namespace {
@@ -32,8 +33,7 @@ namespace {
 
 template <typename Text>
 void wipeBytes(Text& text) {
-  volatile auto* p = text.data();
-  for (size_t i = 0; i < text.size(); ++i) p[i] = 0;
+  WipeBytes(text.data(), text.size() * sizeof(text[0]));
   text.clear();
 }
 
