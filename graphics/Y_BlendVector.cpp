@@ -126,32 +126,47 @@ void sse2ModulateSpan(TARGBColor32* dst, const TARGBColor32* src, TARGBColor32 c
 
 void sse2AddSpan(TARGBColor32* dst, const TARGBColor32* src, int32_t count) {
   int32_t i = 0;
+  // Sixteen pixels a step, every load before the stores.
+  for (; i + 16 <= count; i += 16) {
+    const __m128i a = _mm_adds_epu8(load(dst + i), load(src + i));
+    const __m128i b = _mm_adds_epu8(load(dst + i + 4), load(src + i + 4));
+    const __m128i c = _mm_adds_epu8(load(dst + i + 8), load(src + i + 8));
+    const __m128i d = _mm_adds_epu8(load(dst + i + 12), load(src + i + 12));
+    store(dst + i, a);
+    store(dst + i + 4, b);
+    store(dst + i + 8, c);
+    store(dst + i + 12, d);
+  }
   for (; i + 4 <= count; i += 4) store(dst + i, _mm_adds_epu8(load(dst + i), load(src + i)));
   for (; i < count; ++i) dst[i] = addSaturated(dst[i], src[i]);
 }
 
-void sse2AlphaBlendSpan(TARGBColor32* dst, const TARGBColor32* src, int32_t count) {
+// Four pixels: stored as they are when all are opaque, kept when all are clear, else
+// mixed (alpha 0 leaves the lerp at Cd exactly; alpha 255 must copy).
+inline __m128i alphaBlend4(__m128i s, __m128i d) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000));
+  const __m128i sa = _mm_and_si128(s, alphaMask);
+  const __m128i opaque = _mm_cmpeq_epi32(sa, alphaMask);
+  if (_mm_movemask_epi8(opaque) == 0xFFFF) return s;
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, zero)) == 0xFFFF) return d;
+  const __m128i slo = _mm_unpacklo_epi8(s, zero), shi = _mm_unpackhi_epi8(s, zero);
+  const __m128i lo = lerp16(slo, _mm_unpacklo_epi8(d, zero), splatAlpha(slo));
+  const __m128i hi = lerp16(shi, _mm_unpackhi_epi8(d, zero), splatAlpha(shi));
+  const __m128i r = _mm_packus_epi16(lo, hi);
+  return _mm_or_si128(_mm_and_si128(opaque, s), _mm_andnot_si128(opaque, r));
+}
+
+void sse2AlphaBlendSpan(TARGBColor32* dst, const TARGBColor32* src, int32_t count) {
   int32_t i = 0;
-  for (; i + 4 <= count; i += 4) {
-    const __m128i s = load(src + i);
-    const __m128i sa = _mm_and_si128(s, alphaMask);
-    const __m128i opaque = _mm_cmpeq_epi32(sa, alphaMask);
-    const int opaqueBits = _mm_movemask_epi8(opaque);
-    if (opaqueBits == 0xFFFF) {
-      store(dst + i, s);
-      continue;
-    }
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, zero)) == 0xFFFF) continue;
-    const __m128i d = load(dst + i);
-    const __m128i slo = _mm_unpacklo_epi8(s, zero), shi = _mm_unpackhi_epi8(s, zero);
-    const __m128i lo = lerp16(slo, _mm_unpacklo_epi8(d, zero), splatAlpha(slo));
-    const __m128i hi = lerp16(shi, _mm_unpackhi_epi8(d, zero), splatAlpha(shi));
-    // Alpha 0 leaves the lerp at Cd exactly; alpha 255 must copy.
-    const __m128i r = _mm_packus_epi16(lo, hi);
-    store(dst + i, _mm_or_si128(_mm_and_si128(opaque, s), _mm_andnot_si128(opaque, r)));
+  // Eight pixels a step, both loads before the stores.
+  for (; i + 8 <= count; i += 8) {
+    const __m128i a = alphaBlend4(load(src + i), load(dst + i));
+    const __m128i b = alphaBlend4(load(src + i + 4), load(dst + i + 4));
+    store(dst + i, a);
+    store(dst + i + 4, b);
   }
+  for (; i + 4 <= count; i += 4) store(dst + i, alphaBlend4(load(src + i), load(dst + i)));
   for (; i < count; ++i) alphaBlendPixel(dst[i], src[i]);
 }
 
@@ -279,6 +294,11 @@ void sse2CopySpan(TARGBColor32* dst, const TARGBColor32* src, int32_t count) {
 
 // ---- AVX2 ---------------------------------------------------------------------------------
 
+// Clears the upper halves of the wide registers before the SSE2 tails: the compiler
+// leaves them dirty on a tail call, and every SSE2 loop that runs after (ours and the
+// libraries') then pays the processor's penalty for mixing the two encodings.
+AVX2_FN inline void leaveWide() { _mm256_zeroupper(); }
+
 AVX2_FN inline __m256i load8(const TARGBColor32* p) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
@@ -344,6 +364,7 @@ AVX2_FN void avx2BlendColorSpan(TARGBColor32* dst, TARGBColor32 colour, int32_t 
     const __m256i hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), inv), csa), 8);
     store8(dst + i, _mm256_packus_epi16(lo, hi));
   }
+  leaveWide();
   sse2BlendColorSpan(dst + i, colour, count - i);
 }
 
@@ -357,12 +378,14 @@ AVX2_FN void avx2ModulateSpan(TARGBColor32* dst, const TARGBColor32* src, TARGBC
     const __m256i hi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), c16), 8);
     store8(dst + i, _mm256_packus_epi16(lo, hi));
   }
+  leaveWide();
   sse2ModulateSpan(dst + i, src + i, colour, count - i);
 }
 
 AVX2_FN void avx2AddSpan(TARGBColor32* dst, const TARGBColor32* src, int32_t count) {
   int32_t i = 0;
   for (; i + 8 <= count; i += 8) store8(dst + i, _mm256_adds_epu8(load8(dst + i), load8(src + i)));
+  leaveWide();
   sse2AddSpan(dst + i, src + i, count - i);
 }
 
@@ -385,6 +408,7 @@ AVX2_FN void avx2AlphaBlendSpan(TARGBColor32* dst, const TARGBColor32* src, int3
     const __m256i hi = lerp16x(shi, _mm256_unpackhi_epi8(d, zero), splatAlpha8(shi));
     store8(dst + i, _mm256_blendv_epi8(_mm256_packus_epi16(lo, hi), s, opaque));
   }
+  leaveWide();
   sse2AlphaBlendSpan(dst + i, src + i, count - i);
 }
 
@@ -401,6 +425,7 @@ AVX2_FN void avx2BlendSpan(TARGBColor32* dst, const TARGBColor32* src, uint32_t 
     const __m256i hi = lerp16x(shi, _mm256_unpackhi_epi8(d, zero), whi);
     store8(dst + i, _mm256_packus_epi16(lo, hi));
   }
+  leaveWide();
   sse2BlendSpan(dst + i, src + i, alpha, count - i);
 }
 
