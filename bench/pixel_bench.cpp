@@ -1,17 +1,24 @@
 // Our span loops beside pixman on whole 1024x768 surfaces, one span per row, in pixels
-// per second. pixman works premultiplied, so each pair does the same work per pixel, not
-// the same arithmetic. Run with KORVATH_PLAIN_PIXELS=1 to measure the plain forms.
+// per second: ours/<op> with the forms this processor picks, ours_sse2/<op> with the AVX2
+// forms switched off (as a processor without them runs), pixman/<op> with pixman's own
+// choice. The context and each label say which paths ran. pixman works premultiplied, so
+// each pair does the same work per pixel, not the same arithmetic. Run with
+// KORVATH_PLAIN_PIXELS=1 to measure our plain forms, with PIXMAN_DISABLE to turn pixman's
+// paths off.
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <random>
 #include <vector>
 
+#include "graphics/CPUInf.h"
 #include "graphics/Y_Blend.h"
 #include "graphics/Y_BlendVector.h"
 #include "graphics/Y_DrawZoom.h"
@@ -133,7 +140,6 @@ void copyAtOffset(benchmark::State& state, const TSpanRoutines& routines) {
 }
 
 void oursCopyOffset(benchmark::State& state) { copyAtOffset(state, SpanRoutines); }
-void oursSse2CopyOffset(benchmark::State& state) { copyAtOffset(state, VectorSpanRoutines(false)); }
 
 void memmoveCopyOffset(benchmark::State& state) {
   OffsetCopy& c = offsetCopy(static_cast<int>(state.range(0)));
@@ -258,17 +264,20 @@ struct Picture {
   TPixelsBuf buf() { return TPixelsBuf{px.data(), w * 4, w, h}; }
 };
 
-Picture& halfPicture() {
-  static Picture p(kW / 2, kH / 2, 2);
-  return p;
+// The source of a zoom to the whole surface at scale/100.
+Picture& zoomPicture(int scale) {
+  static std::map<int, std::unique_ptr<Picture>> pictures;
+  auto& p = pictures[scale];
+  if (!p) p = std::make_unique<Picture>(kW * 100 / scale, kH * 100 / scale, 2);
+  return *p;
 }
 
 TPixelsBuf dstBuf() { return TPixelsBuf{scene().dst.px.data(), kStride, kW, kH}; }
 
 void pixmanZoom(benchmark::State& state, pixman_filter_t filter, pixman_op_t op) {
-  Picture& p = halfPicture();
+  Picture& p = zoomPicture(static_cast<int>(state.range(0)));
   pixman_transform_t t;
-  pixman_transform_init_scale(&t, pixman_double_to_fixed(0.5), pixman_double_to_fixed(0.5));
+  pixman_transform_init_scale(&t, pixman_double_to_fixed(double(p.w) / kW), pixman_double_to_fixed(double(p.h) / kH));
   pixman_image_set_transform(p.image, &t);
   pixman_image_set_filter(p.image, filter, nullptr, 0);
   for (auto _ : state) {
@@ -279,31 +288,30 @@ void pixmanZoom(benchmark::State& state, pixman_filter_t filter, pixman_op_t op)
   finish(state, int64_t(kW) * kH);
 }
 
-void oursZoomNearest(benchmark::State& state) {
-  const TPixelsBuf src = halfPicture().buf(), dst = dstBuf();
+template <class Zoom>
+void oursZoom(benchmark::State& state, Zoom zoom) {
+  const TPixelsBuf src = zoomPicture(static_cast<int>(state.range(0))).buf(), dst = dstBuf();
   for (auto _ : state) {
-    ZoomNearest(dst, 0, 0, kW, kH, src, 0, 0, src.Width, src.Height);
+    zoom(dst, src);
     benchmark::ClobberMemory();
   }
   finish(state, int64_t(kW) * kH);
+}
+
+void oursZoomNearest(benchmark::State& state) {
+  oursZoom(state, [](const TPixelsBuf& dst, const TPixelsBuf& src) {
+    ZoomNearest(dst, 0, 0, kW, kH, src, 0, 0, src.Width, src.Height);
+  });
 }
 
 void oursZoomBilinear(benchmark::State& state) {
-  const TPixelsBuf src = halfPicture().buf(), dst = dstBuf();
-  for (auto _ : state) {
+  oursZoom(state, [](const TPixelsBuf& dst, const TPixelsBuf& src) {
     ZoomBilinear(dst, 0, 0, kW, kH, src, 0, 0, src.Width, src.Height);
-    benchmark::ClobberMemory();
-  }
-  finish(state, int64_t(kW) * kH);
+  });
 }
 
 void oursZoomBilinearBlend(benchmark::State& state) {
-  const TPixelsBuf src = halfPicture().buf(), dst = dstBuf();
-  for (auto _ : state) {
-    StretchBlendBilinear(dst, 0, 0, kW, kH, src);
-    benchmark::ClobberMemory();
-  }
-  finish(state, int64_t(kW) * kH);
+  oursZoom(state, [](const TPixelsBuf& dst, const TPixelsBuf& src) { StretchBlendBilinear(dst, 0, 0, kW, kH, src); });
 }
 
 void pixmanZoomNearest(benchmark::State& state) { pixmanZoom(state, PIXMAN_FILTER_NEAREST, PIXMAN_OP_SRC); }
@@ -350,33 +358,71 @@ void copyOffsets(benchmark::internal::Benchmark* b) {
     for (int offset : {0, 1, 4, 16}) b->Args({offset, rows});
 }
 
-}  // namespace
+// Which of our forms run now, and what pixman was left to choose from.
+std::string oursPaths() {
+  const TPixelSwitches& sw = PixelSwitches();
+  return sw.UseAVX2 ? "avx2" : sw.UseSSE2 ? "sse2" : "plain";
+}
 
-BENCHMARK(oursFill)->Name("ours/fill");
-BENCHMARK(pixmanFill)->Name("pixman/fill");
-BENCHMARK(oursCopy)->Name("ours/copy");
-BENCHMARK(pixmanCopy)->Name("pixman/copy");
-BENCHMARK(oursCopyOffset)->Name("ours/copy_offset")->Apply(copyOffsets);
-BENCHMARK(oursSse2CopyOffset)->Name("ours_sse2/copy_offset")->Apply(copyOffsets);
-BENCHMARK(memmoveCopyOffset)->Name("memmove/copy_offset")->Apply(copyOffsets);
-BENCHMARK(pixmanCopyOffset)->Name("pixman/copy_offset")->Apply(copyOffsets);
-BENCHMARK(oursAlphaBlend)->Name("ours/alpha_blend");
-BENCHMARK(pixmanAlphaBlend)->Name("pixman/alpha_blend");
-BENCHMARK(oursBlendColor)->Name("ours/blend_color");
-BENCHMARK(pixmanBlendColor)->Name("pixman/blend_color");
-BENCHMARK(oursAdd)->Name("ours/add");
-BENCHMARK(pixmanAdd)->Name("pixman/add");
-BENCHMARK(oursZoomNearest)->Name("ours/zoom_nearest");
-BENCHMARK(pixmanZoomNearest)->Name("pixman/zoom_nearest");
-BENCHMARK(oursZoomBilinear)->Name("ours/zoom_bilinear");
-BENCHMARK(pixmanZoomBilinear)->Name("pixman/zoom_bilinear");
-BENCHMARK(oursZoomBilinearBlend)->Name("ours/zoom_bilinear_blend");
-BENCHMARK(pixmanZoomBilinearBlend)->Name("pixman/zoom_bilinear_blend");
-BENCHMARK(oursDrawAlpha)->Name("ours/draw_alpha");
-BENCHMARK(pixmanDrawAlpha)->Name("pixman/draw_alpha");
-BENCHMARK(fillThenBlend<false>)->Name("stores/fill_then_blend")->RangeMultiplier(2)->Range(64, 1024);
-BENCHMARK(fillThenBlend<true>)->Name("stream/fill_then_blend")->RangeMultiplier(2)->Range(64, 1024);
-BENCHMARK(copyThenBlend<false>)->Name("stores/copy_then_blend")->RangeMultiplier(2)->Range(64, 1024);
-BENCHMARK(copyThenBlend<true>)->Name("stream/copy_then_blend")->RangeMultiplier(2)->Range(64, 1024);
+std::string pixmanPaths() {
+  const char* disabled = std::getenv("PIXMAN_DISABLE");
+  return std::string("pixman ") + pixman_version_string() +
+         (disabled && *disabled ? std::string(" without ") + disabled : std::string(" own choice"));
+}
+
+using Run = void (*)(benchmark::State&);
+
+// Ours as the processor picks, ours with the AVX2 forms off, then pixman.
+void registerOp(const std::string& op, Run ours, Run pixman, void (*args)(benchmark::internal::Benchmark*)) {
+  auto* a = benchmark::RegisterBenchmark(("ours/" + op).c_str(), [ours](benchmark::State& state) {
+    state.SetLabel(oursPaths());
+    ours(state);
+  });
+  auto* b = benchmark::RegisterBenchmark(("ours_sse2/" + op).c_str(), [ours](benchmark::State& state) {
+    ForceNoAVX2Routines(true);
+    state.SetLabel(oursPaths());
+    ours(state);
+    ForceNoAVX2Routines(false);
+  });
+  benchmark::internal::Benchmark* c = nullptr;
+  if (pixman)
+    c = benchmark::RegisterBenchmark(("pixman/" + op).c_str(), [pixman](benchmark::State& state) {
+      state.SetLabel(pixmanPaths());
+      pixman(state);
+    });
+  if (args)
+    for (auto* x : {a, b, c})
+      if (x) args(x);
+}
+
+void zoomScales(benchmark::internal::Benchmark* b) {
+  b->ArgName("scale_percent");
+  for (int scale : {75, 150, 200, 300}) b->Arg(scale);
+}
+
+void spanWidths(benchmark::internal::Benchmark* b) { b->RangeMultiplier(2)->Range(64, 1024); }
+
+const bool registered = [] {
+  benchmark::AddCustomContext("ours", "ours/: " + oursPaths() + "; ours_sse2/: the AVX2 forms off");
+  benchmark::AddCustomContext("pixman", pixmanPaths() + " (its SSE2 and SSSE3 paths unless PIXMAN_DISABLE says)");
+  registerOp("fill", oursFill, pixmanFill, nullptr);
+  registerOp("copy", oursCopy, pixmanCopy, nullptr);
+  registerOp("copy_offset", oursCopyOffset, pixmanCopyOffset, copyOffsets);
+  benchmark::RegisterBenchmark("memmove/copy_offset", memmoveCopyOffset)->Apply(copyOffsets);
+  registerOp("alpha_blend", oursAlphaBlend, pixmanAlphaBlend, nullptr);
+  registerOp("blend_color", oursBlendColor, pixmanBlendColor, nullptr);
+  registerOp("add", oursAdd, pixmanAdd, nullptr);
+  registerOp("zoom_nearest", oursZoomNearest, pixmanZoomNearest, zoomScales);
+  registerOp("zoom_bilinear", oursZoomBilinear, pixmanZoomBilinear, zoomScales);
+  registerOp("zoom_bilinear_blend", oursZoomBilinearBlend, pixmanZoomBilinearBlend, zoomScales);
+  registerOp("draw_alpha", oursDrawAlpha, pixmanDrawAlpha, nullptr);
+  benchmark::RegisterBenchmark("stores/fill_then_blend", fillThenBlend<false>)->Apply(spanWidths);
+  benchmark::RegisterBenchmark("stream/fill_then_blend", fillThenBlend<true>)->Apply(spanWidths);
+  benchmark::RegisterBenchmark("stores/copy_then_blend", copyThenBlend<false>)->Apply(spanWidths);
+  benchmark::RegisterBenchmark("stream/copy_then_blend", copyThenBlend<true>)->Apply(spanWidths);
+  return true;
+}();
+
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -42,10 +42,18 @@ bool plainFromEnvironment() {
 
 struct DispatchState {
   bool plain = plainFromEnvironment();
+  bool noAvx2 = false;
   TPixelSwitches switches;
   std::vector<TRoutineTableFill> tables;
 
-  void computeSwitches() { switches = PixelSwitchesFor(CPUFeatures(), plain); }
+  void computeSwitches() {
+    switches = PixelSwitchesFor(CPUFeatures(), plain);
+    if (noAvx2) switches.UseAVX2 = false;
+  }
+  void refill() {
+    computeSwitches();
+    for (TRoutineTableFill fill : tables) fill();
+  }
 };
 
 // Built on first use, so that tables filled by other units' start-up code always see
@@ -82,10 +90,13 @@ TPixelSwitches PixelSwitchesFor(const TCPUFeatures& f, bool plain) {
 bool PlainRoutinesForced() { return state().plain; }
 
 void ForcePlainRoutines(bool plain) {
-  DispatchState& s = state();
-  s.plain = plain;
-  s.computeSwitches();
-  for (TRoutineTableFill fill : s.tables) fill();
+  state().plain = plain;
+  state().refill();
+}
+
+void ForceNoAVX2Routines(bool off) {
+  state().noAvx2 = off;
+  state().refill();
 }
 
 bool RegisterRoutineTable(TRoutineTableFill fill) {

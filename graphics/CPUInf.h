@@ -43,6 +43,9 @@ inline constexpr const char* kPlainPixelsVariable = "KORVATH_PLAIN_PIXELS";
 // for tests, which run both.
 void ForcePlainRoutines(bool plain);
 bool PlainRoutinesForced();
+// Switches the AVX2 forms off (true), as on a processor without them, or back to the
+// processor's choice; for benchmarks that measure the SSE2 forms beside them.
+void ForceNoAVX2Routines(bool off);
 
 // A unit that owns a routine table registers the function that fills it from
 // PixelSwitches(); it runs at once and again whenever the switches change.

@@ -263,6 +263,18 @@ TEST(Dispatch, PlainSwitchRefillsTheTable) {
   EXPECT_EQ(PlainRoutinesForced(), env && *env && std::string(env) != "0");
 }
 
+TEST(Dispatch, TheAvx2SwitchLeavesTheSse2Forms) {
+  ForceNoAVX2Routines(true);
+  EXPECT_FALSE(PixelSwitches().UseAVX2);
+  const TSpanRoutines& expected = PlainRoutinesForced() ? PlainSpanRoutines() : VectorSpanRoutines(false);
+  EXPECT_EQ(SpanRoutines.AlphaBlendSpan, expected.AlphaBlendSpan);
+  ForceNoAVX2Routines(false);
+  if (!PlainRoutinesForced() && CPUFeatures().HasAVX2) {
+    EXPECT_TRUE(PixelSwitches().UseAVX2);
+    EXPECT_EQ(SpanRoutines.AlphaBlendSpan, VectorSpanRoutines(true).AlphaBlendSpan);
+  }
+}
+
 TEST(Dispatch, SwitchesFollowTheFeatures) {
   auto features = [](bool mmx, bool sse, bool usable, bool sse2, bool avx2) {
     TCPUFeatures f;
