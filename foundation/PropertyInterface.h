@@ -9,7 +9,8 @@
 
 #include "foundation/unitInter.h"
 
-// What GetPropKind answers; the values are those property lists have always carried.
+// What GetPropKind answers. The numbers are stored in layout files and read by the
+// layout editor, so they are fixed: a new kind takes a new number.
 enum class TPropKind : int { Number = 0, Text = 2, FileName = 3, ObjectRef = 5 };
 
 // The display name of the name property, "名称" in the client's text.

@@ -20,8 +20,8 @@ struct TCPUFeatures {
 };
 const TCPUFeatures& CPUFeatures();
 
-// The switches derived from the features. The MMX forms of the original loops are SSE2
-// here (the x86-64 baseline), with AVX2 forms where the processor has them.
+// The switches derived from the features. The switches named MMX select the SSE2 forms
+// (the x86-64 baseline, so always present), with AVX2 forms where the processor has them.
 struct TPixelSwitches {
   bool UseMMXSamplers = false;
   bool UseMMX = false;

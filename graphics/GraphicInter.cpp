@@ -272,14 +272,8 @@ void VConstPixelsCanvas::TextRect(const TRect& rect, uint32_t flags, const std::
   if (AlphaOf(colour) == 0) return;
   TSize size;
   TextExtent(text, size);
-  int64_t x = rect.Left;
-  if (flags & 1) {
-    x = rect.Left + (int64_t{rect.Right} - rect.Left - size.cx) / 2;
-  } else if (flags & 2) {
-    x = int64_t{rect.Right} - size.cx;
-  }
-  const int64_t y = rect.Top + (int64_t{rect.Bottom} - rect.Top - size.cy) / 2;
-  report(boxAt(x, y, size.cx, size.cy).Intersected(rect));
+  const TTextOrigin at = TextRectOrigin(rect, size.cx, size.cy, flags);
+  report(boxAt(at.X, at.Y, size.cx, size.cy).Intersected(rect));
 }
 
 void VConstPixelsCanvas::DrawSurface(AbstractSurface& src, int32_t x, int32_t y, uint8_t alpha) {

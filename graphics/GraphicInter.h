@@ -80,7 +80,7 @@ class AbstractCanvas : public VObject {
   virtual void TextOut(int32_t x, int32_t y, const std::string& text, TARGBColor32 colour) = 0;
   virtual void TextOutClipped(int32_t x, int32_t y, const TRect& clipRect, const std::string& text,
                               TARGBColor32 colour) = 0;
-  // Laid out in rect with the text-layout flags (bit 0 centred, bit 1 right-aligned; always
+  // Laid out in rect with the text-layout flags (kTextCentred, kTextRightAligned; always
   // centred vertically) and clipped to it.
   virtual void TextRect(const TRect& rect, uint32_t flags, const std::string& text,
                         TARGBColor32 colour) = 0;

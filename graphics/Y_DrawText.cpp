@@ -124,15 +124,9 @@ void TDrawText::TextRect(const TPixelsBuf& target, int32_t left, int32_t top, in
                          uint32_t flags, std::string_view text, bool replace) {
   int32_t w = 0, h = 0;
   TextExtent(text, w, h);
-  // In 64 bits: a rectangle spanning the whole integer range must not overflow.
-  int64_t x = left;
-  if ((flags & 1) != 0)
-    x = left + (int64_t(right) - left - w) / 2;
-  else if ((flags & 2) != 0)
-    x = int64_t(right) - w;
-  const int64_t y = top + (int64_t(bottom) - top - h) / 2;
+  const TTextOrigin at = TextRectOrigin({left, top, right, bottom}, w, h, flags);
   GetFont().SetAlignment(flags);
-  TextOutClipped(target, clampToInt32(x), clampToInt32(y), left, top, right, bottom, text, replace);
+  TextOutClipped(target, clampToInt32(at.X), clampToInt32(at.Y), left, top, right, bottom, text, replace);
 }
 
 void TDrawText::TextExtent(std::string_view text, int32_t& width, int32_t& height) {

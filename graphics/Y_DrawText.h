@@ -81,7 +81,7 @@ class TDrawText : public VObject {
   // Clipped to [left, right) x [top, bottom) of the target.
   void TextOutClipped(const TPixelsBuf& target, int32_t x, int32_t y, int32_t left, int32_t top, int32_t right,
                       int32_t bottom, std::string_view text, bool replace);
-  // Placed in the rectangle by flags (bit 0 centred, bit 1 right-aligned; always centred
+  // Placed in the rectangle by flags (kTextCentred, kTextRightAligned; always centred
   // vertically), which also become the font's alignment; clipped to the rectangle.
   void TextRect(const TPixelsBuf& target, int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t flags,
                 std::string_view text, bool replace);

@@ -74,6 +74,29 @@ struct TRect {
   friend bool operator==(const TRect&, const TRect&) = default;
 };
 
+// ---- Text layout flags (the TextRect routines) ------------------------------------------
+
+// The window system's text-drawing bits. The routines read only the horizontal ones and
+// always centre the text vertically on one line.
+inline constexpr uint32_t kTextLeft = 0x00;
+inline constexpr uint32_t kTextCentred = 0x01;
+inline constexpr uint32_t kTextRightAligned = 0x02;
+inline constexpr uint32_t kTextVCentred = 0x04;
+inline constexpr uint32_t kTextSingleLine = 0x20;
+
+// Where a text of width x height starts when laid out in rect by flags, in 64 bits so that
+// no rectangle of the whole integer range overflows.
+struct TTextOrigin {
+  int64_t X = 0;
+  int64_t Y = 0;
+};
+constexpr TTextOrigin TextRectOrigin(const TRect& rect, int32_t width, int32_t height, uint32_t flags) {
+  int64_t x = rect.Left;
+  if ((flags & kTextCentred) != 0) x = rect.Left + (int64_t{rect.Right} - rect.Left - width) / 2;
+  else if ((flags & kTextRightAligned) != 0) x = int64_t{rect.Right} - width;
+  return {x, rect.Top + (int64_t{rect.Bottom} - rect.Top - height) / 2};
+}
+
 // The same rectangle in the region type of the platform layer, and back.
 constexpr TRegionRect ToRegionRect(const TRect& r) { return {r.Left, r.Top, r.Right, r.Bottom}; }
 constexpr TRect FromRegionRect(const TRegionRect& r) { return {r.X1, r.Y1, r.X2, r.Y2}; }

@@ -43,7 +43,8 @@ using TRegionQuery = std::function<bool(TPaintId id, TRect& rect)>;
 // Told the paint id of the sprite whose drawing the recording canvas reports next.
 using TSetCurrentId = std::function<void(TPaintId id)>;
 
-// Raised by the tree's own checks, with the message text the tree has always given.
+// Raised by the tree's own checks; the message says which rule a call broke (the texts are
+// fixed, so callers and logs can match them).
 class ESpriteError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;

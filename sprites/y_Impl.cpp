@@ -284,7 +284,7 @@ class TFpsLabelSprite : public AbstractSprite {
     own.Assign(saved);
     own.SetSize(11);
     canvas.SetFont(own);
-    canvas.TextRect(GetAbsoluteRect(), 0, text_, MakeARGBColor32(255, 255, 255, 200));
+    canvas.TextRect(GetAbsoluteRect(), kTextLeft, text_, MakeARGBColor32(255, 255, 255, 200));
     canvas.SetFont(saved);
   }
 

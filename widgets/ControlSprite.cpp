@@ -93,11 +93,11 @@ void VLabelSprite::SetAlpha(uint8_t alpha) {
 }
 
 void VLabelSprite::Render(AbstractSurface& /*target*/, uint32_t& flags) {
-  flags = 0x24;
+  flags = kTextVCentred | kTextSingleLine;
   if (Alignment == 2) {
-    flags |= 1;
+    flags |= kTextCentred;
   } else if (Alignment != 0) {
-    flags |= 2;
+    flags |= kTextRightAligned;
   }
   if (!Dirty) return;
   Dirty = false;
@@ -503,12 +503,12 @@ std::unique_ptr<VButtonSprite> VButtonSprite::Clone() {
   return copy;
 }
 
-int VButtonSprite::GetState() {
-  if (Down) return 2;
-  if (!GetEnabled() || !Enabled) return 3;
-  if (Pressed) return 2;
-  if (GetHovered()) return 1;
-  return 0;
+TButtonState VButtonSprite::GetState() {
+  if (Down) return bsPressed;
+  if (!GetEnabled() || !Enabled) return bsDisabled;
+  if (Pressed) return bsPressed;
+  if (GetHovered()) return bsHover;
+  return bsNormal;
 }
 
 int VButtonSprite::GetFrameIndex() { return GetState() * FrameStep + FirstFrame; }

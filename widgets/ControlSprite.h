@@ -243,6 +243,9 @@ class VSpriteWithBitmapClip : public VBaseSpriteWithBitmapClip {
   int32_t FrameIndex = 0;
 };
 
+// The state a button shows; its number times the frame step picks the state's picture.
+enum TButtonState : int { bsNormal = 0, bsHover = 1, bsPressed = 2, bsDisabled = 3 };
+
 // A button whose clip holds its four state pictures FrameStep cells apart, normal first:
 // normal, hover, pressed, disabled.
 class VButtonSprite : public VBaseSpriteWithBitmapClip {
@@ -255,8 +258,9 @@ class VButtonSprite : public VBaseSpriteWithBitmapClip {
   // position and size, in no tree.
   std::unique_ptr<VButtonSprite> Clone();
 
-  // 0 normal, 1 hover, 2 pressed, 3 disabled.
-  virtual int GetState();
+  // Held down by the program: pressed; else disabled, pressed while the mouse holds it,
+  // hover, or normal.
+  virtual TButtonState GetState();
   int GetFrameIndex() override;
 
   int32_t GetFirstFrame() const { return FirstFrame; }

@@ -176,10 +176,10 @@ TEST_F(PictureLoading, TransparencyRulesOfEachKind) {
   std::vector<uint8_t> grey(16 * 8);
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 16; ++x) grey[y * 16 + x] = x < 8 ? 50 : 200;
-  TBmpSpec bmpSpec;
-  bmpSpec.Width = 2;
-  bmpSpec.Height = 1;
-  bmpSpec.Rows = {PackBgr24({0x0A141E, 0x00C800})};
+  TBmpLayout bmpLayout;
+  bmpLayout.Width = 2;
+  bmpLayout.Height = 1;
+  bmpLayout.Rows = {PackBgr24({0x0A141E, 0x00C800})};
 
   write("rgb.png", WritePng(rgbPng()));
   write("keyed.png", WritePng(keyed));
@@ -187,8 +187,8 @@ TEST_F(PictureLoading, TransparencyRulesOfEachKind) {
   write("palette.PNG", WritePng(palette));
   write("holes.gif", WriteGif(gif));
   write("halves.jpg", WriteJpeg(16, 8, grey, true));
-  write("pic.bmp", BuildBmp(bmpSpec));
-  write("other.dib", BuildBmp(bmpSpec));
+  write("pic.bmp", BuildBmp(bmpLayout));
+  write("other.dib", BuildBmp(bmpLayout));
 
   auto alphaOf = [](const std::vector<TARGBColor32>& p) {
     std::vector<uint32_t> a;

@@ -61,7 +61,7 @@ TEST(ConvertPixelsBufRef, CopiesTheSmallerOfBothSizesAndSkipsUnknownFormats) {
 
 TEST(TBmpFile, GoodFilesLandUpright) {
   const std::vector<uint32_t> gray = {0x000000, 0x808080, 0xFFFFFF, 0x0000FF};
-  struct Case { const char* what; TBmpSpec spec; std::vector<TARGBColor32> want; };
+  struct Case { const char* what; TBmpLayout spec; std::vector<TARGBColor32> want; };
   const Case cases[] = {
       {"24-bit bottom-up, width 3", {3, 2, 24, 0, {}, {}, {}, {}, {}, {PackBgr24({0x010203, 0x040506, 0x070809}), PackBgr24({0xA0A0A0, 0xB0B0B0, 0xC0C0C0})}},
        {0xFFA0A0A0, 0xFFB0B0B0, 0xFFC0C0C0, 0xFF010203, 0xFF040506, 0xFF070809}},
@@ -87,7 +87,7 @@ TEST(TBmpFile, GoodFilesLandUpright) {
 }
 
 TEST(TBmpFile, BrokenFilesRaiseBeforeOrAfterSizingAsStated) {
-  struct Case { const char* what; TBmpSpec spec; const char* message; bool sized; };
+  struct Case { const char* what; TBmpLayout spec; const char* message; bool sized; };
   const std::string row = PackBgr24({1});
   const Case cases[] = {
       {"no BM tag", {1, 1, 24, 0, {}, {}, {}, {}, {}, {row}, "MB"}, "bmp file \"BM\" tag error!", false},

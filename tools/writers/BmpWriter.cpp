@@ -13,7 +13,7 @@ void put32(std::string& out, uint32_t v) {
 
 }  // namespace
 
-std::string BuildBmp(const TBmpSpec& spec) {
+std::string BuildBmp(const TBmpLayout& spec) {
   const uint32_t headerSize = spec.HeaderSize.value_or(40);
   std::string pixels;
   for (const auto& row : spec.Rows) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-struct TBmpSpec {
+struct TBmpLayout {
   int32_t Width = 0;
   int32_t Height = 0;  // positive: rows stored bottom-up
   uint16_t BitCount = 24;
@@ -23,7 +23,7 @@ struct TBmpSpec {
   std::string Type = "BM";
 };
 
-std::string BuildBmp(const TBmpSpec& spec);
+std::string BuildBmp(const TBmpLayout& layout);
 
 // Pixel packing helpers for rows.
 std::string PackIndices(const std::vector<int>& indices, int bits);  // high bits first
