@@ -101,7 +101,9 @@ void TLoginProcess::StartLogon() {
       PostMessage(WM_LOGON_ENDED, generation);
     });
     mainServerDoc_->SetOnError([this, generation](TMainServerDoc&, std::string_view text) {
-      errorText_ = text;
+      // The first report names the cause ("[s_Error]"); the dropped link that follows it
+      // adds nothing.
+      if (errorText_.empty()) errorText_ = text;
       PostMessage(WM_LOGON_FAILED, generation);
     });
     mainServerDoc_->Connect();

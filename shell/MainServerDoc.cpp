@@ -13,6 +13,9 @@
 
 namespace {
 
+// The document's own message: a link error, handled after the texts received before it.
+constexpr uint32_t WM_LINK_ERROR = 0xA024;
+
 std::string tooManyTransfersText() { return Gbk("主服务器转移次数过多，无法登录！"); }
 std::string noDigestText() { return Gbk("保存的密码无法使用，请重新输入密码！"); }
 
@@ -47,6 +50,7 @@ TMainServerDoc::TMainServerDoc(std::string_view userName, std::string_view passw
   command_ = std::make_unique<TMainServerCommand>();
   command_->OnSend = [this](std::string_view text) { link_->Send(text); };
   disposer_ = CreateDisposer<TMainServerDisposer>(*dispatcher_, *this);
+  SetMessageHandler(WM_LINK_ERROR, [this](WParam epoch, LParam) { linkError(epoch); });
 }
 
 TMainServerDoc::~TMainServerDoc() {
@@ -76,6 +80,7 @@ void TMainServerDoc::ClearCallbacks() {
 
 void TMainServerDoc::Connect() {
   ReadProxyConfig(proxy_);
+  ++linkEpoch_;
   link_->Connect();
 }
 
@@ -98,6 +103,17 @@ void TMainServerDoc::OnConnected(IAbstractComm& comm) {
 void TMainServerDoc::OnDisconnected(IAbstractComm&) {}
 
 void TMainServerDoc::OnError(IAbstractComm&, std::string_view text) {
+  // A server that sends the client on and closes: its last texts still wait for the
+  // dispatcher, so the error waits behind them and is dropped if they moved the link.
+  pendingErrors_.emplace_back(text);
+  PostMessage(WM_LINK_ERROR, linkEpoch_);
+}
+
+void TMainServerDoc::linkError(WParam epoch) {
+  if (pendingErrors_.empty()) return;
+  const std::string text = std::move(pendingErrors_.front());
+  pendingErrors_.pop_front();
+  if (epoch != linkEpoch_) return;
   // A transfer's connect fails here, on the link's thread's report: the next server of
   // the list gets its turn before the user hears of it.
   if (transferring_ >= 0) {
@@ -213,6 +229,7 @@ void TMainServerDoc::connectTransfer(const TAutoTransferServerInfo& entry) {
   // start at once.
   link_->Disconnect();
   transferring_ = entry.Index;
+  ++linkEpoch_;
   link_->ConnectTo(addressOf(entry));
 }
 

@@ -5,6 +5,7 @@
 // server may send the client on to other main servers first.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -95,6 +96,7 @@ class TMainServerDoc : public TProcessCtrl, public ICommListener, public IServer
 
  private:
   void connectTransfer(const TAutoTransferServerInfo& entry);
+  void linkError(WParam epoch);
   TCommLinkInfo addressOf(const TAutoTransferServerInfo& entry) const;
 
   TAutoTransferServarArray transferServers_;
@@ -113,4 +115,8 @@ class TMainServerDoc : public TProcessCtrl, public ICommListener, public IServer
   TErrorEvent onError_;
   // The transfer entry being connected; its link error moves on to the next entry.
   int64_t transferring_ = -1;
+  // Counts the connects: an error of a connection the document has since moved away from
+  // is dropped.
+  WParam linkEpoch_ = 0;
+  std::deque<std::string> pendingErrors_;
 };
