@@ -46,6 +46,10 @@ TCipherState freshSession() {
 
 std::string decimal(int64_t value) { return std::to_string(value); }
 
+bool listed(const std::vector<std::string>& names, std::string_view name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
 }  // namespace
 
 const std::vector<std::string>& PracticeWebAddressKeys() {
@@ -70,15 +74,18 @@ void TPracticeServer::log(std::string_view line) const {
 
 bool TPracticeServer::Start(std::string& error) {
   if (!main_.Listen(options_.MainPort, error)) return false;
+  if (!transfer_.Listen(0, error)) return false;
   for (size_t i = 0; i < options_.Halls.size(); ++i) {
     halls_.push_back(std::make_unique<TcpListener>());
     if (!halls_.back()->Listen(0, error)) return false;
   }
   log("main server on 127.0.0.1:" + decimal(main_.Port()));
-  acceptThreads_.emplace_back([this] { acceptLoop(main_, false); });
+  log("second main server on 127.0.0.1:" + decimal(transfer_.Port()));
+  acceptThreads_.emplace_back([this] { acceptLoop(main_, TLinkKind::Main); });
+  acceptThreads_.emplace_back([this] { acceptLoop(transfer_, TLinkKind::Transfer); });
   for (size_t i = 0; i < halls_.size(); ++i) {
     log("hall " + options_.Halls[i].Name + " on 127.0.0.1:" + decimal(halls_[i]->Port()));
-    acceptThreads_.emplace_back([this, i] { acceptLoop(*halls_[i], true); });
+    acceptThreads_.emplace_back([this, i] { acceptLoop(*halls_[i], TLinkKind::Hall); });
   }
   return true;
 }
@@ -86,6 +93,7 @@ bool TPracticeServer::Start(std::string& error) {
 void TPracticeServer::Stop() {
   if (stopping_.exchange(true)) return;
   main_.Cancel();
+  transfer_.Cancel();
   for (auto& hall : halls_) hall->Cancel();
   for (auto& thread : acceptThreads_) thread.join();
   std::list<std::thread> links;
@@ -97,7 +105,8 @@ void TPracticeServer::Stop() {
   for (auto& thread : links) thread.join();
 }
 
-void TPracticeServer::acceptLoop(TcpListener& listener, bool isHall) {
+void TPracticeServer::acceptLoop(TcpListener& listener, TLinkKind kind) {
+  const bool isHall = kind == TLinkKind::Hall;
   int serial = 0;
   while (!stopping_.load()) {
     std::unique_ptr<TcpSocket> peer;
@@ -108,10 +117,11 @@ void TPracticeServer::acceptLoop(TcpListener& listener, bool isHall) {
       log("accept failed: " + error);
       return;
     }
-    const std::string label = std::string(isHall ? "hall" : "main") + "#" + decimal(++serial);
+    const char* name = kind == TLinkKind::Hall ? "hall" : kind == TLinkKind::Transfer ? "transfer" : "main";
+    const std::string label = std::string(name) + "#" + decimal(++serial);
     std::lock_guard lock(mutex_);
     if (stopping_.load()) return;
-    linkThreads_.emplace_back([this, isHall, label, socket = std::move(peer)]() mutable {
+    linkThreads_.emplace_back([this, isHall, kind, label, socket = std::move(peer)]() mutable {
       TPracticeLink link(std::move(socket), label, options_.Log, options_.OnReceived);
       {
         std::lock_guard lock(mutex_);
@@ -120,7 +130,7 @@ void TPracticeServer::acceptLoop(TcpListener& listener, bool isHall) {
       }
       link.Log("connected");
       if (isHall) serveHall(link);
-      else serveMain(link);
+      else serveMain(link, kind);
       link.Log("closed");
       std::lock_guard lock(mutex_);
       std::erase(links_, &link);
@@ -128,7 +138,7 @@ void TPracticeServer::acceptLoop(TcpListener& listener, bool isHall) {
   }
 }
 
-std::optional<std::string> TPracticeServer::logon(TPracticeLink& link) {
+std::optional<std::string> TPracticeServer::logon(TPracticeLink& link, TLinkKind kind) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(options_.ReadTimeoutMs);
   std::string text;
   // Stage 1: the plain logon names the user; any user is welcome.
@@ -139,6 +149,16 @@ std::optional<std::string> TPracticeServer::logon(TPracticeLink& link) {
     return std::nullopt;
   }
   const std::string userName = first.Fields[0];
+  if (kind == TLinkKind::Main && listed(options_.RefusedUsers, userName)) {
+    link.SendPlain("[s_Error]", {Gbk("用户名或密码错误！")});
+    link.Log("refused " + userName + ", as it is told to");
+    return std::nullopt;
+  }
+  if (kind == TLinkKind::Main && listed(options_.TransferredUsers, userName)) {
+    link.SendPlain("[sh_ServerTransferIP]", {Gbk("练习服务器二"), "127.0.0.1", decimal(transfer_.Port()), "0"});
+    link.Log("sent " + userName + " on to the second main server");
+    return std::nullopt;
+  }
 
   // Stage 2: fresh key bytes for this session, sent under the user name's state.
   TCipherState session = freshSession();
@@ -166,12 +186,29 @@ std::optional<std::string> TPracticeServer::logon(TPracticeLink& link) {
   }
 }
 
-void TPracticeServer::serveMain(TPracticeLink& link) {
-  const std::optional<std::string> user = logon(link);
+void TPracticeServer::serveMain(TPracticeLink& link, TLinkKind kind) {
+  const std::optional<std::string> user = logon(link, kind);
   if (!user) return;
   bool sent = link.SendEnciphered("[sh_Logon]", {"0", *user, "0", "0", Gbk("欢迎来到练习服务器")}) &&
               link.SendEnciphered("[sh_Player_Info]", {*user, "1000000", "1", "1", "1", "1", "1", "1", "0", "1000",
                                                        "1", "0"});
+  // Every further message the main server sends at logon, with practice values; the
+  // blacklist comes twice with a name in common, as a server may send it.
+  const std::vector<std::pair<std::string, std::vector<std::string>>> data = {
+      {"[sh_Friend_List]", {Gbk("练习伙伴"), Gbk("陪练")}},
+      {"[sh_BadMan_List]", {Gbk("捣蛋鬼")}},
+      {"[sh_BadMan_List]", {Gbk("捣蛋鬼"), Gbk("逃跑者")}},
+      {"[sh_Manager_List]", {Gbk("管理员")}},
+      {"[s_Start]", {"0", "0", "0"}},
+      {"[sh_Player_Region]", {"00", Gbk("练习区")}},
+      {"[s_Associator_Info]", {*user}},
+      {"[sh_Consortia_Info]", {*user, Gbk("练习公会"), "1", "0"}},
+      {"[s_BankMoney]", {"0"}},
+      {"[sh_disable_vm]", {*user, "0"}},
+      {"[s_RealName_Error]", {"0", ""}},
+      {"[s_BindEmail]", {"", "0"}},
+  };
+  for (size_t i = 0; sent && i < data.size(); ++i) sent = link.SendEnciphered(data[i].first, data[i].second);
   for (size_t i = 0; sent && i < options_.Halls.size(); ++i) {
     const TPracticeHall& hall = options_.Halls[i];
     sent = link.SendEnciphered("[sh_SI]", {hall.Name, "127.0.0.1", decimal(halls_[i]->Port()), decimal(hall.BaseBet),
@@ -193,7 +230,7 @@ void TPracticeServer::serveMain(TPracticeLink& link) {
 }
 
 void TPracticeServer::serveHall(TPracticeLink& link) {
-  const std::optional<std::string> user = logon(link);
+  const std::optional<std::string> user = logon(link, TLinkKind::Hall);
   if (!user) return;
   if (!link.SendEnciphered("[sh_Logon]", {"0", *user, "0", "0", Gbk("欢迎来到练习场")})) return;
   if (!options_.HallScript.Steps.empty()) {

@@ -40,6 +40,11 @@ struct TPracticeOptions {
   // Each text a client sent (deciphered), with its link's label ("main#1", "hall#2"); on
   // the link's thread. The enciphered logon is passed with its fields masked.
   std::function<void(std::string_view label, std::string_view text)> OnReceived;
+  // Users the main server refuses: "[s_Error]" after their plain logon, then the link closes.
+  std::vector<std::string> RefusedUsers = {"refused"};
+  // Users the main server sends on to its second listener ("[sh_ServerTransferIP]", then the
+  // link closes); there they log on as any user does.
+  std::vector<std::string> TransferredUsers = {"moved"};
 };
 
 // How the last hall script ended.
@@ -60,6 +65,8 @@ class TPracticeServer {
   void Stop();
 
   uint16_t MainPort() const { return main_.Port(); }
+  // The second main-server listener, where transferred users arrive.
+  uint16_t TransferPort() const { return transfer_.Port(); }
   uint16_t HallPort(size_t hall) const { return halls_.at(hall)->Port(); }
   const std::vector<TPracticeHall>& Halls() const { return options_.Halls; }
 
@@ -73,16 +80,18 @@ class TPracticeServer {
   std::optional<TScriptOutcome> WaitForScript(uint32_t timeoutMs);
 
  private:
-  void acceptLoop(TcpListener& listener, bool isHall);
-  void serveMain(TPracticeLink& link);
+  enum class TLinkKind { Main, Transfer, Hall };
+  void acceptLoop(TcpListener& listener, TLinkKind kind);
+  void serveMain(TPracticeLink& link, TLinkKind kind);
   void serveHall(TPracticeLink& link);
   // The two-stage logon; the user's name, or nothing when the link ended on the way.
-  std::optional<std::string> logon(TPracticeLink& link);
+  std::optional<std::string> logon(TPracticeLink& link, TLinkKind kind);
   TScriptOutcome playScript(TPracticeLink& link, const std::string& userName);
   void log(std::string_view line) const;
 
   TPracticeOptions options_;
   TcpListener main_;
+  TcpListener transfer_;
   std::vector<std::unique_ptr<TcpListener>> halls_;
   std::vector<std::thread> acceptThreads_;
 
