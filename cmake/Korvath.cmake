@@ -34,13 +34,18 @@ function(korvath_tests folder)
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 
-# korvath_fuzz(<name> SOURCES <files>... DEPS <targets>...)
+# korvath_fuzz(<name> SOURCES <files>... DEPS <targets>... [MAX_LEN <bytes>])
 # A libFuzzer target and its bounded CTest run (label "fuzz"). The target's
 # LLVMFuzzerInitialize (tests/fuzz/FuzzSeeds.h) writes its seed corpus into the folder
-# named by KORVATH_FUZZ_SEEDS before libFuzzer reads it.
+# named by KORVATH_FUZZ_SEEDS before libFuzzer reads it. MAX_LEN raises libFuzzer's input
+# size for file formats whose size checks only inputs of that size reach.
 set(KORVATH_FUZZ_SECONDS 20 CACHE STRING "Seconds each fuzz target runs under CTest")
 function(korvath_fuzz name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "MAX_LEN" "SOURCES;DEPS" ${ARGN})
+  set(max_len)
+  if(ARG_MAX_LEN)
+    set(max_len -max_len=${ARG_MAX_LEN})
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
@@ -48,6 +53,6 @@ function(korvath_fuzz name)
   add_test(NAME ${name}
     COMMAND ${CMAKE_COMMAND} -E env KORVATH_FUZZ_SEEDS=${corpus}
             $<TARGET_FILE:${name}> -max_total_time=${KORVATH_FUZZ_SECONDS} -rss_limit_mb=2048
-            -timeout=10 -print_final_stats=1 ${corpus})
+            -timeout=10 -print_final_stats=1 ${max_len} ${corpus})
   set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 300)
 endfunction()

@@ -1,4 +1,5 @@
-// fuzz-deps: foundation
+// fuzz-deps: foundation writers
+// fuzz-max-len: 1048576
 // A package file comes from the disk as it is: its directory may lie about everything.
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include "foundation/ReaderPackage.h"
 #include "foundation/VirtualFileSystem.h"
 #include "tests/fuzz/FuzzSeeds.h"
+#include "tools/writers/PackageWriter.h"
 
 namespace {
 
@@ -29,7 +31,10 @@ std::vector<std::string> FuzzSeeds() {
   std::string one = "KPAK\x01" + u32(34) + u32(1) + u32(32) + std::string("a.xml\0\0", 7) + u32(32) + u32(2) + "AB";
   std::string two = "KPAK\x01" + u32(44) + u32(2) + u32(40) + std::string("b\0pic\\c.fhe\0", 12) + u32(40) + u32(41) +
                     u32(1) + u32(3) + "xyzw";
-  return {one, two};
+  // A directory of 20,000 names (about 700 KiB), as the packer writes one.
+  std::vector<TPackageEntry> many;
+  for (int i = 0; i < 20000; ++i) many.push_back({"pic\\n" + std::to_string(i) + ".fhe", std::to_string(i % 7)});
+  return {one, two, BuildPackage({{"a.xml", "AB"}, {"pic\\c.fhe", "xyzw"}}).Bytes, BuildPackage(many).Bytes};
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,10 +1,12 @@
-// fuzz-deps: graphics
+// fuzz-deps: graphics writers
+// fuzz-max-len: 1048576
 // Bitmap files arrive from the disk and the package as they are.
 #include <cstdint>
 #include <string>
 
 #include "graphics/Y_BmpFile.h"
 #include "tests/fuzz/FuzzSeeds.h"
+#include "tools/writers/BmpWriter.h"
 #include "tests/support/MemoryStream.h"
 #include "tests/support/TestSurface.h"
 
@@ -34,12 +36,33 @@ class TSmallSurface : public TTestSurface {
 };
 }  // namespace
 
+namespace {
+// 600 x 400 pictures (about 700 KiB at 24 bits), written by the fixture writer.
+std::string largeBmp(uint16_t bits) {
+  TBmpSpec spec;
+  spec.Width = 600;
+  spec.Height = 400;
+  spec.BitCount = bits;
+  for (uint32_t i = 0; i < 256 && bits == 8; ++i) spec.Palette.push_back(i * 0x010101u);
+  for (int y = 0; y < spec.Height; ++y) {
+    std::vector<uint32_t> rgb;
+    std::vector<int> indices;
+    for (int x = 0; x < spec.Width; ++x) {
+      rgb.push_back(uint32_t(x * 7 + y) * 0x10203u);
+      indices.push_back((x ^ y) & 0xFF);
+    }
+    spec.Rows.push_back(bits == 8 ? PackIndices(indices, 8) : PackBgr24(rgb));
+  }
+  return BuildBmp(spec);
+}
+}  // namespace
+
 std::vector<std::string> FuzzSeeds() {
   return {bmp(3, 2, 24, 0, "", std::string(24, '\x40')),
           bmp(5, -1, 4, 0, le(0xFF0000, 4) + le(0x00FF00, 4), "\x01\x10\x11\x00"),
           bmp(2, 2, 16, 3, le(0xF800, 4) + le(0x07E0, 4) + le(0x1F, 4), std::string(8, '\x7F')),
           bmp(9, 1, 1, 0, le(0, 4) + le(0xFFFFFF, 4), std::string("\xA5\x80\x00\x00", 4)),
-          bmp(2, 1, 8, 0, le(0x123456, 4), std::string("\x00\xFF\x00\x00", 4))};
+          bmp(2, 1, 8, 0, le(0x123456, 4), std::string("\x00\xFF\x00\x00", 4)), largeBmp(24), largeBmp(8)};
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,4 +1,5 @@
 // fuzz-deps: graphics fuzzpictures
+// fuzz-max-len: 1048576
 // Tile pictures come from the disk and the package: every count, run and index may lie.
 #include <algorithm>
 #include <cstdint>
@@ -18,6 +19,10 @@ std::vector<std::string> FuzzSeeds() {
       const TSamplePicture p = MakeSamplePicture(kind, 19, 13);
       seeds.push_back(EncodeFh({p.Width, p.Height, p.Pixels}, {tag, "FH"}));
     }
+  for (const char* tag : {"0a", "0c"}) {
+    const TSamplePicture p = MakeSamplePicture("noise", 400, 300);
+    seeds.push_back(EncodeFh({p.Width, p.Height, p.Pixels}, {tag, "FH"}));
+  }
   return seeds;
 }
 

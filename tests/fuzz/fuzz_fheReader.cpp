@@ -1,4 +1,5 @@
 // fuzz-deps: graphics fuzzpictures
+// fuzz-max-len: 1048576
 // Block-coded pictures come from the package and the disk: header, sections, streams,
 // counts and references may all lie.
 #include <cstdint>
@@ -18,6 +19,12 @@ std::vector<std::string> FuzzSeeds() {
       const TSamplePicture p = MakeSamplePicture(kind, 21, 11);
       seeds.push_back(EncodeFhe(p.Width, p.Height, p.Pixels, o));
     }
+  // Large enough to reach the size checks: a 400 x 300 picture of each kind of content.
+  for (const char* kind : {"noise", "mixed"}) {
+    const TSamplePicture p = MakeSamplePicture(kind, 400, 300);
+    seeds.push_back(EncodeFhe(p.Width, p.Height, p.Pixels, {false, true, true}));
+    seeds.push_back(EncodeFhe(p.Width, p.Height, p.Pixels, {true}));
+  }
   return seeds;
 }
 

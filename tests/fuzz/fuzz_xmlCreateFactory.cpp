@@ -1,4 +1,5 @@
 // fuzz-deps: sprites fuzzpictures
+// fuzz-max-len: 1048576
 // Resource lists ship beside the client and in its package, where anyone can change them:
 // the reader must take any bytes, and the clips it lists must answer for their cells
 // without a crash, whatever grid or picture name the list gave.
@@ -22,8 +23,23 @@
 #include "tests/fuzz/FuzzSeeds.h"
 #include "tools/writers/FheEncoder.h"
 
+// A list as long as a screen's: many pictures, clips and a sprite tree some levels deep.
+std::string longList() {
+  std::string list = "<Hall><surfacelist>";
+  for (int i = 0; i < 3000; ++i)
+    list += "<surface name=\"s" + std::to_string(i) + "\" filename=\"a.png\" transparent=\"1\"/>";
+  list += "</surfacelist><bitmapcliplist>";
+  for (int i = 0; i < 3000; ++i)
+    list += "<clip name=\"c" + std::to_string(i) + "\" rows=\"2\" cols=\"2\" surface=\"s" + std::to_string(i) + "\"/>";
+  list += "</bitmapcliplist><spriteengine>";
+  for (int i = 0; i < 200; ++i) list += "<sprite type=\"TFuzzSprite\" name=\"n" + std::to_string(i) + "\">";
+  for (int i = 0; i < 200; ++i) list += "</sprite>";
+  return list + "</spriteengine></Hall>";
+}
+
 std::vector<std::string> FuzzSeeds() {
   return {
+      longList(),
       R"(<?xml version="1.0" encoding="gb2312"?><Hall><surfacelist>
 <surface name="btn" filename="a.png" transparent="True"/>
 <SURFACE name="flat" filename="pic\a.png" transparent="0" autoscale="0" aliasname="x"/>
