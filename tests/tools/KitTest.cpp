@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -203,12 +204,30 @@ TEST(Kit, NoTwoNamesOfAFolderDifferOnlyInCase) {
 }
 
 TEST(Kit, TwoWritersAtOnceLeaveWholeFiles) {
-  TTempFolder once, twice;
-  WriteKit(once.Path());
-  std::thread other([&] { WriteKit(twice.Path()); });
-  WriteKit(twice.Path());
-  other.join();
-  EXPECT_EQ(filesOf(once.Path()), filesOf(twice.Path()));
+  // Two builds writing the kit at once: whatever a reader sees at any moment is one
+  // writer's whole file, never a mix or a cut one.
+  TTempFolder folder;
+  const std::filesystem::path path = KitPath(folder.Path(), "pic\\KRT_Pic.pak");
+  const std::string a(1 << 20, 'a'), b(1 << 19, 'b');
+  WriteFileReplacing(path, a);
+  std::atomic<bool> done{false};
+  auto writer = [&](const std::string& bytes) {
+    for (int i = 0; i < 40; ++i) WriteFileReplacing(path, bytes);
+  };
+  std::thread first(writer, a), second(writer, b);
+  std::thread reader([&] {
+    while (!done.load()) {
+      const std::string seen = readAll(path);
+      EXPECT_TRUE(seen == a || seen == b) << seen.size();
+    }
+  });
+  first.join();
+  second.join();
+  done = true;
+  reader.join();
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(path.parent_path())) files += entry.is_regular_file();
+  EXPECT_EQ(files, 1u);  // no temporary left behind
 }
 
 TEST(Kit, FileNamesStayApartWhenNamesDifferOnlyInCase) {
