@@ -276,7 +276,18 @@ void ReplaceMaskSpan(TARGBColor32* dst, const uint8_t* mask, int32_t count, TARG
 // ---- Scaled spans -------------------------------------------------------------------------
 
 void NearestScaledSpan(TARGBColor32* dst, const TARGBColor32* src, int32_t count, int64_t x, int64_t step) {
-  for (int32_t i = 0; i < count; ++i, x += step) dst[i] = src[x >> 16];
+  int32_t i = 0;
+  // Four samples a step, each position computed on its own, so the loads do not wait on
+  // one another.
+  for (; i + 4 <= count; i += 4, x += 4 * step) {
+    const TARGBColor32 a = src[x >> 16], b = src[(x + step) >> 16], c = src[(x + 2 * step) >> 16],
+                       d = src[(x + 3 * step) >> 16];
+    dst[i] = a;
+    dst[i + 1] = b;
+    dst[i + 2] = c;
+    dst[i + 3] = d;
+  }
+  for (; i < count; ++i, x += step) dst[i] = src[x >> 16];
 }
 
 void AlphaBlendScaledSpan(TARGBColor32* dst, const TARGBColor32* src, int32_t count, int64_t x,

@@ -79,10 +79,6 @@ class SeparableBilinear {
   }
 
  private:
-#ifdef KORVATH_SSE2
-  __m128i weightsOf(int32_t i) const { return _mm_load_si128(reinterpret_cast<const __m128i*>(weights_[i].lane)); }
-#endif
-
   static TARGBColor32 mix(TARGBColor32 a, TARGBColor32 b, uint32_t f) {
     TARGBColor32 r = 0;
     for (int sh = 0; sh < 32; sh += 8)
@@ -101,14 +97,22 @@ class SeparableBilinear {
     const TARGBColor32* row = GetPixelPtr(src_, 0, srcRow);
     int32_t i = 0;
 #ifdef KORVATH_SSE2
+    // Locals: stores through out could otherwise alias the members and reload them.
+    const int32_t* column = column_.data();
+    const __m128i* weights = reinterpret_cast<const __m128i*>(weights_.data());
     const __m128i zero = _mm_setzero_si128();
-    for (; i + 2 <= count_; i += 2) {
+    auto pair = [&](int32_t j) {  // pixels j and j+1, 16-bit lanes
       const __m128i a = _mm_mullo_epi16(
-          _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + column_[i])), zero), weightsOf(i));
+          _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + column[j])), zero), weights[j]);
       const __m128i b = _mm_mullo_epi16(
-          _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + column_[i + 1])), zero),
-          weightsOf(i + 1));
-      const __m128i sum = _mm_srli_epi16(_mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b)), 8);
+          _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + column[j + 1])), zero),
+          weights[j + 1]);
+      return _mm_srli_epi16(_mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b)), 8);
+    };
+    for (; i + 4 <= count_; i += 4)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(pair(i), pair(i + 2)));
+    for (; i + 2 <= count_; i += 2) {
+      const __m128i sum = pair(i);
       _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(sum, sum));
     }
 #endif

@@ -415,6 +415,20 @@ TEST(DirectSpans, ScaledSpansStepInFixedPoint) {
   EXPECT_EQ(std::vector<Px>(dst, dst + 6), (std::vector<Px>{1, 1, 2, 2, 3, 4}));
   NearestScaledSpan(dst, src, 3, 3 << 16, -65536);
   EXPECT_EQ(std::vector<Px>(dst, dst + 3), (std::vector<Px>{4, 3, 2}));
+  // Every count and a spread of steps, shrinking, enlarging and backwards, against the
+  // position stepped one sample at a time.
+  std::mt19937 rng(3);
+  std::vector<Px> wide(400);
+  for (Px& p : wide) p = rng();
+  for (int count = 0; count <= 70; ++count)
+    for (int64_t step : {int64_t(1), int64_t(40000), int64_t(65536), int64_t(87382), int64_t(3 << 16) + 5, int64_t(-70000)}) {
+      const int64_t start = step < 0 ? int64_t(399) << 16 : int64_t(rng() % 4) << 16 | (rng() & 0xFFFF);
+      std::vector<Px> got(count + 2, 7), want(count + 2, 7);
+      NearestScaledSpan(got.data(), wide.data(), count, start, step);
+      int64_t x = start;
+      for (int i = 0; i < count; ++i, x += step) want[i] = wide[size_t(x >> 16)];
+      ASSERT_EQ(got, want) << count << " step " << step;
+    }
 }
 
 TEST(DirectSpans, EdgeCases) {
