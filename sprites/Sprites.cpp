@@ -481,8 +481,14 @@ void AbstractSprite::SetAlpha(float a) {
 void AbstractSprite::NewPaintId() { paintId_ = paintCounter++; }
 
 void AbstractSprite::RenewPaintIds() {
-  NewPaintId();
-  for (int i = 0; i < children_.Count(); ++i) children_.GetItem(i)->RenewPaintIds();
+  // An explicit stack: a tree from outside can be deeper than the thread's stack.
+  std::vector<AbstractSprite*> pending{this};
+  while (!pending.empty()) {
+    AbstractSprite* s = pending.back();
+    pending.pop_back();
+    s->NewPaintId();
+    for (int i = s->children_.Count() - 1; i >= 0; --i) pending.push_back(s->children_.GetItem(i));
+  }
 }
 
 void AbstractSprite::SetFocus() {
