@@ -337,6 +337,16 @@ void PlatformWindow::Restore() {
 }
 void PlatformWindow::Raise() { SDL_RaiseWindow(window_); }
 bool PlatformWindow::IsMinimized() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0; }
+bool PlatformWindow::IsFullScreen() const {
+  return (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+}
+bool PlatformWindow::GetUsableBounds(TRegionRect& bounds) const {
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  SDL_Rect r;
+  if (display < 0 || SDL_GetDisplayUsableBounds(display, &r) != 0 || r.w <= 0 || r.h <= 0) return false;
+  bounds = {r.x, r.y, r.x + r.w, r.y + r.h};
+  return true;
+}
 void PlatformWindow::CenterOnDesktop() { SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED); }
 void PlatformWindow::SetCaption(const std::string& captionUtf8) { SDL_SetWindowTitle(window_, captionUtf8.c_str()); }
 
@@ -502,6 +512,15 @@ bool GetDesktopSize(int32_t& width, int32_t& height) {
   if (SDL_GetDisplayUsableBounds(0, &r) != 0 || r.w <= 0 || r.h <= 0) return false;
   width = r.w;
   height = r.h;
+  return true;
+}
+
+bool GetGlobalPointer(int32_t& x, int32_t& y) {
+  if (!windowSystem().started) return false;
+  int gx = 0, gy = 0;
+  SDL_GetGlobalMouseState(&gx, &gy);
+  x = gx;
+  y = gy;
   return true;
 }
 

@@ -115,6 +115,11 @@ class PlatformWindow {
   void Restore();  // from minimised (and shown)
   void Raise();    // on top, with the input focus
   bool IsMinimized() const;
+  // Fills the display in the window system's full-screen mode.
+  bool IsFullScreen() const;
+  // The usable part (no panels or docks) of the display the window is on, in desktop
+  // coordinates; false when unknown.
+  bool GetUsableBounds(TRegionRect& bounds) const;
   void CenterOnDesktop();
   void SetCaption(const std::string& captionUtf8);
 
@@ -164,6 +169,8 @@ bool IsWindowEventWaiting();
 
 // The usable size of the desktop the windows open on; false when unknown.
 bool GetDesktopSize(int32_t& width, int32_t& height);
+// The pointer in desktop coordinates, wherever it is; false when it cannot be read.
+bool GetGlobalPointer(int32_t& x, int32_t& y);
 
 // ---- Modal loops ---------------------------------------------------------------------------
 // A modal box runs the loop nested inside the handler that showed it: posted messages,

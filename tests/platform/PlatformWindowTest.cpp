@@ -89,6 +89,20 @@ class WindowSystemTest : public ::testing::Test {
   std::unique_ptr<PlatformWindow> window;
 };
 
+TEST_F(WindowSystemTest, UsableBoundsOfTheWindowsDisplayAndTheGlobalPointer) {
+  TRegionRect bounds;
+  ASSERT_TRUE(window->GetUsableBounds(bounds));
+  EXPECT_LT(bounds.X1, bounds.X2);
+  EXPECT_LT(bounds.Y1, bounds.Y2);
+  int32_t w = 0, h = 0;
+  ASSERT_TRUE(GetDesktopSize(w, h));
+  EXPECT_EQ(bounds.X2 - bounds.X1, w) << "the windows open on the first display";
+  EXPECT_EQ(bounds.Y2 - bounds.Y1, h);
+  int32_t x = -1, y = -1;
+  EXPECT_TRUE(GetGlobalPointer(x, y));
+  EXPECT_FALSE(window->IsFullScreen());
+}
+
 TEST_F(WindowSystemTest, SdlEventsReachTheWindowAsClientEvents) {
   const uint32_t id = SDL_GetWindowID(window->Handle());
   SDL_Event e{};
