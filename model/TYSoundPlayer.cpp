@@ -54,14 +54,15 @@ SoundFileType TYSoundPlayer::FileTypeOf(std::string_view fileName) {
 }
 
 void TYSoundPlayer::start(std::string_view fileName, SoundRepeat repeat, uint32_t timeMs) {
-  SoundBytes bytes = readSoundFile(fileName);
-  if (!bytes) return;
+  // A timed loop of no time plays nothing: nothing to read either.
+  if (repeat == SoundRepeat::LoopForTime && timeMs == 0) return;
   SoundRequest request;
   request.Group = group_;
   request.Name = std::string(fileName);
   request.Type = FileTypeOf(fileName);
   request.Repeat = repeat;
   request.TimeMs = timeMs;
-  request.Bytes = std::move(bytes);
+  // Read where the sound is decoded, never on the caller's (the GUI) thread.
+  request.Load = [name = std::string(fileName)] { return readSoundFile(name); };
   CurrentSoundBackend().Play(std::move(request));
 }

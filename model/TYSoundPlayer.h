@@ -2,7 +2,8 @@
 // One sound player: plays a sound file by name once, in a loop or in a loop for a time, and
 // stops every sound it started without touching other players'. File names are client
 // names ("Sound\Victory.ogg"); the file is taken from the picture package when it holds
-// the name, else from the disk. Nothing here waits for the sound.
+// the name, else from the disk. Nothing here waits for the sound, nor for the file: it is
+// read on the sound worker, so the mounted packages must outlive the players.
 
 #include <cstdint>
 #include <string_view>

@@ -166,7 +166,8 @@ class SdlSoundBackend final : public ISoundBackend {
   void execute(SoundRequest& request) {
     if (!deviceOpen_) return;
     if (request.Repeat == SoundRepeat::LoopForTime && request.TimeMs == 0) return;
-    if (!request.Bytes || request.Bytes->empty()) {
+    if (!LoadSoundBytes(request)) return;  // the loader has said why
+    if (request.Bytes->empty()) {
       log(request.Name + ": empty file");
       return;
     }
@@ -319,6 +320,11 @@ std::unique_ptr<ISoundBackend>& backendSlot() {
 }
 
 }  // namespace
+
+bool LoadSoundBytes(SoundRequest& request) {
+  if (!request.Bytes && request.Load) request.Bytes = request.Load();
+  return request.Bytes != nullptr;
+}
 
 ISoundBackend& CurrentSoundBackend() {
   auto& slot = backendSlot();

@@ -7,6 +7,7 @@
 // else logged and skipped); tests replace it to see what was asked for.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,7 +23,13 @@ struct SoundRequest {
   SoundRepeat Repeat = SoundRepeat::Once;
   uint32_t TimeMs = 0;  // LoopForTime: how long the loop lasts
   std::shared_ptr<const std::vector<uint8_t>> Bytes;  // the whole file
+  // When Bytes is empty: reads the file where the request is carried out (the worker), so
+  // the caller never waits for the disk; nullptr plays nothing.
+  std::function<std::shared_ptr<const std::vector<uint8_t>>()> Load;
 };
+
+// Bytes, read through Load first when it is empty; false when there are none.
+bool LoadSoundBytes(SoundRequest& request);
 
 class ISoundBackend {
  public:

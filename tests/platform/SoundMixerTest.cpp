@@ -84,6 +84,30 @@ TEST_F(SoundMixerTest, OnceEndsByItselfAndLoopForTimeEndsAfterItsTime) {
   backend.CloseGroup(group);
 }
 
+TEST_F(SoundMixerTest, ALoaderRunsOnTheWorkerNotOnTheCaller) {
+  const int group = backend.OpenGroup();
+  std::thread::id loadedOn;
+  SoundRequest r = request(group, "lazy.wav", SoundFileType::Wav, "");
+  r.Bytes = nullptr;
+  r.Load = [&loadedOn, bytes = longWav] {
+    loadedOn = std::this_thread::get_id();
+    return bytesOf(bytes);
+  };
+  backend.Play(std::move(r));
+  // IsPlaying answers after every earlier request: the load has run by then.
+  EXPECT_TRUE(backend.IsPlaying(group));
+  EXPECT_NE(loadedOn, std::thread::id());
+  EXPECT_NE(loadedOn, std::this_thread::get_id());
+  // A loader that finds nothing plays nothing.
+  backend.StopAll(group);
+  SoundRequest missing = request(group, "none.wav", SoundFileType::Wav, "");
+  missing.Bytes = nullptr;
+  missing.Load = [] { return std::shared_ptr<const std::vector<uint8_t>>(); };
+  backend.Play(std::move(missing));
+  EXPECT_FALSE(backend.IsPlaying(group));
+  backend.CloseGroup(group);
+}
+
 TEST_F(SoundMixerTest, BrokenFilesAreLoggedAndSkipped) {
   DebugOutputCapture capture;
   int group = backend.OpenGroup();

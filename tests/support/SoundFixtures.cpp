@@ -25,6 +25,8 @@ class RecordingSoundBackend final : public ISoundBackend {
     playing_.erase(std::remove(playing_.begin(), playing_.end(), group), playing_.end());
   }
   void Play(SoundRequest request) override {
+    // Carried out at once: the loader runs here, as the real backend runs it on its worker.
+    if (!LoadSoundBytes(request)) return;
     std::string bytes = request.Bytes ? std::string(request.Bytes->begin(), request.Bytes->end()) : std::string();
     log_->Plays.push_back({request.Group, request.Name, request.Type, request.Repeat, request.TimeMs, bytes});
     playing_.push_back(request.Group);
