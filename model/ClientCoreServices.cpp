@@ -13,9 +13,12 @@
 #include "protocol/DisposerBase.h"
 #include "sprites/MMTimer.h"
 #include "sprites/ShortCutEngine.h"
+#include "sprites/y_Impl.h"
+#include "widgets/HostOverlays.h"
 
 void InstallClientCoreServices(TClientShellHooks shell) {
   InstallProcessMessageBoxes();
+  RegisterHostOverlayMakers();
   SetRegionFolderRule(RegionSoundFolder);
   SetIntervalTimerFactory(CreateWindowIntervalTimer);
 
@@ -44,5 +47,6 @@ void RemoveClientCoreServices() {
   RemoveCrashHandler();
   SetIntervalTimerFactory(nullptr);
   SetRegionFolderRule(nullptr);
+  SetHostOverlayMakers({});
   UninstallProcessMessageBoxes();
 }

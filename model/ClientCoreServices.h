@@ -20,6 +20,7 @@ struct TClientShellHooks {
 
 // Call once the window system runs and before the first screen. It installs:
 // - the documents' message boxes: the client's modal boxes;
+// - the hosts' frame-rate label and software cursor: the widgets' sprites;
 // - the disposers' voice region folder rule: RegionSoundFolder;
 // - the interval timers of the documents: the window timer;
 // - the crash handler, with the hooks above and its question in the OK/Cancel box;

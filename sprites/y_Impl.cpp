@@ -305,7 +305,6 @@ class TCursorPictureSprite : public AbstractSprite {
     const TPoint p = GetAbsolutePos();
     surface.GetCanvas().DrawSurface(*picture_, p.X, p.Y, 255);
   }
-  bool HasPicture() { return !picture_->IsEmpty(); }
   void SetPicture(std::unique_ptr<AbstractSurface> picture) {
     picture_ = std::move(picture);
     SetWidth(picture_->GetWidth());
@@ -316,6 +315,33 @@ class TCursorPictureSprite : public AbstractSprite {
  private:
   std::unique_ptr<AbstractSurface> picture_;
 };
+
+THostOverlayMakers& overlayMakers() {
+  static THostOverlayMakers makers;
+  return makers;
+}
+
+bool completeMakers(const THostOverlayMakers& m) {
+  return m.MakeFpsLabel && m.SetFpsText && m.MakeCursorSprite && m.SetCursorPicture;
+}
+
+// The stand-ins of a layer without widgets.
+THostOverlayMakers plainMakers() {
+  THostOverlayMakers m;
+  m.MakeFpsLabel = [] { return std::make_unique<TFpsLabelSprite>(); };
+  m.SetFpsText = [](AbstractSprite& label, const std::string& text) {
+    static_cast<TFpsLabelSprite&>(label).SetText(text);
+  };
+  m.MakeCursorSprite = [] { return std::make_unique<TCursorPictureSprite>(); };
+  m.SetCursorPicture = [](AbstractSprite& cursor, std::unique_ptr<AbstractSurface> picture) {
+    static_cast<TCursorPictureSprite&>(cursor).SetPicture(std::move(picture));
+  };
+  return m;
+}
+
+THostOverlayMakers currentMakers() {  // a copy: a host keeps the makers it was made with
+  return completeMakers(overlayMakers()) ? overlayMakers() : plainMakers();
+}
 
 // The client's hand cursor (number 1), loaded once for every window.
 void registerHandCursor() {
@@ -328,6 +354,12 @@ void registerHandCursor() {
 }
 
 }  // namespace
+
+void SetHostOverlayMakers(THostOverlayMakers makers) {
+  overlayMakers() = completeMakers(makers) ? std::move(makers) : THostOverlayMakers{};
+}
+
+bool HostOverlayMakersInstalled() { return completeMakers(overlayMakers()); }
 
 std::string FormatFpsText(double fps) {
   char digits[64];
@@ -411,10 +443,11 @@ void TCustomPaintBox32::WindowPaint() {
 
 VYPaintBox::VYPaintBox(PlatformWindow& parent)
     : TCustomPaintBox32(parent),
-      FpsLabel(std::make_unique<TFpsLabelSprite>()),
-      CursorSprite(std::make_unique<TCursorPictureSprite>()),
-      FpsLabelSprite(FpsLabel.get()),
-      CursorSpriteRaw(CursorSprite.get()) {
+      Makers(currentMakers()) {
+  FpsLabel = Makers.MakeFpsLabel();
+  CursorSprite = Makers.MakeCursorSprite();
+  FpsLabelSprite = FpsLabel.get();
+  CursorSpriteRaw = CursorSprite.get();
   BufferSurface.SetTransparent(false);
   FpsWindowStart = GetTickCount32();
   registerHandCursor();
@@ -431,11 +464,11 @@ void VYPaintBox::SetEngine(VSpriteEngine* engine) {
   Engine = engine;
 }
 
-void VYPaintBox::SetFpsText(const std::string& text) { static_cast<TFpsLabelSprite*>(FpsLabelSprite)->SetText(text); }
+void VYPaintBox::SetFpsText(const std::string& text) { Makers.SetFpsText(*FpsLabelSprite, text); }
 
 void VYPaintBox::SetSoftCursor(bool b) {
   SoftCursor = b;
-  if (!b || static_cast<TCursorPictureSprite*>(CursorSpriteRaw)->HasPicture()) return;
+  if (!b || CursorHasPicture) return;
   std::error_code ec;
   if (std::filesystem::is_regular_file(ClientPath("Cursor.PNG"), ec)) SetCursorPicture("Cursor.PNG", 1, 2);
 }
@@ -451,7 +484,8 @@ void VYPaintBox::SetCursorPicture(const std::string& fileName, int32_t hotX, int
     DebugOutput("SetCursorPicture " + fileName + ": " + e.what());
     return;
   }
-  static_cast<TCursorPictureSprite*>(CursorSpriteRaw)->SetPicture(std::move(picture));
+  Makers.SetCursorPicture(*CursorSpriteRaw, std::move(picture));
+  CursorHasPicture = true;
 }
 
 void VYPaintBox::WindowMouseDown(TInputButton button, uint16_t shift, int32_t x, int32_t y) {

@@ -152,6 +152,21 @@ class TCustomPaintBox32 : protected IWindowEvents {
   TCursor Cursor = 0;
 };
 
+// The host's frame-rate label and software cursor are sprites of the widget layer (the
+// glowing label, the bitmap sprite), which this layer cannot link: the widget layer
+// registers their makers at start-up. A host made before that, or without them (tests of
+// this layer), draws plain stand-ins.
+struct THostOverlayMakers {
+  std::function<std::unique_ptr<AbstractSprite>()> MakeFpsLabel;
+  std::function<void(AbstractSprite& label, const std::string& text)> SetFpsText;
+  std::function<std::unique_ptr<AbstractSprite>()> MakeCursorSprite;
+  // The sprite takes the picture and its size.
+  std::function<void(AbstractSprite& cursor, std::unique_ptr<AbstractSurface> picture)> SetCursorPicture;
+};
+// All four members set, or none (the stand-ins again).
+void SetHostOverlayMakers(THostOverlayMakers makers);
+bool HostOverlayMakersInstalled();
+
 // The engine link: input into the sprite engine, the frame-rate label (Ctrl+R) and the
 // software cursor picture.
 class VYPaintBox : public TCustomPaintBox32, public VObject {
@@ -217,6 +232,9 @@ class VYPaintBox : public TCustomPaintBox32, public VObject {
   std::unique_ptr<AbstractSprite> FpsLabel, CursorSprite;
   AbstractSprite* FpsLabelSprite;
   AbstractSprite* CursorSpriteRaw;
+  // How this host's overlays are set: the makers' when it was made with them.
+  THostOverlayMakers Makers;
+  bool CursorHasPicture = false;
   int32_t CursorHotX = 0, CursorHotY = 0;
   VSpriteEngine* Engine = nullptr;
   VYSurface BufferSurface{Buffer};

@@ -12,6 +12,7 @@
 #include "platform/PlatformWindow.h"
 #include "protocol/ClientCommandBase.h"
 #include "protocol/DisposerBase.h"
+#include "sprites/y_Impl.h"
 #include "tests/model/SoundTestKit.h"
 
 namespace {
@@ -25,11 +26,12 @@ class ClientCoreServicesTest : public SoundTest {
 
   // Every seam start-up is responsible for, as the lower layers report it.
   struct Seams {
-    bool boxes, regionRule, timers, crash, shortCuts, soundConfig, replayServer;
+    bool boxes, overlays, regionRule, timers, crash, shortCuts, soundConfig, replayServer;
     bool operator==(const Seams&) const = default;
   };
   static Seams seams() {
-    return {ProcessMessageBoxesInstalled(), RegionFolderRuleInstalled(), HasIntervalTimerFactory(),
+    return {ProcessMessageBoxesInstalled(), HostOverlayMakersInstalled(), RegionFolderRuleInstalled(),
+            HasIntervalTimerFactory(),
             CrashHandlerInstalled(),        HasKeyDownPreview(),         SoundConfig().Settings != nullptr,
             ReplayServer() != nullptr};
   }
@@ -39,8 +41,8 @@ TEST_F(ClientCoreServicesTest, AfterStartUpEverySeamIsSetAndShutDownClearsThemAl
   WriteFile("SoundCfg.vol", "[general]\r\nSound=Sound\\\r\nVictory=win\r\n");
   WriteFile("RegionCfg.vol", "21=21\\\r\n*=00\\\r\n");
   LocalCfg.IsWriteReplayFile = true;
-  const Seams none{false, false, false, false, false, false, false};
-  const Seams all{true, true, true, true, true, true, true};
+  const Seams none{false, false, false, false, false, false, false, false};
+  const Seams all{true, true, true, true, true, true, true, true};
   ASSERT_EQ(seams(), none);
 
   InstallClientCoreServices({});

@@ -375,6 +375,68 @@ TEST_F(HostTest, MouseInputReachesTheEngineAndItsCursorTheControl) {
   EXPECT_EQ(screen->GetCursor(), -21);
 }
 
+TEST_F(HostTest, MouseEnterAndLeaveReachTheEngineTheHoverAndTheHostsEvents) {
+  FillSprite* button = add(0xFFFFFFFF, 10, 10, 10, 10);
+  std::vector<std::string> seen;
+  host->SetOnHostMouseEnter([&](VYPaintBox* sender) {
+    EXPECT_EQ(sender, host);
+    seen.push_back("host enter");
+  });
+  host->SetOnHostMouseLeave([&](VYPaintBox* sender) {
+    EXPECT_EQ(sender, host);
+    seen.push_back("host leave");
+  });
+  engine.SetOnMouseEnter([&](VSpriteEngine*) { seen.push_back("engine enter"); });
+  engine.SetOnMouseLeave([&](VSpriteEngine*) { seen.push_back("engine leave"); });
+  auto windowEvent = [&](uint8_t event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = windowId();
+    e.window.event = event;
+    push(e);
+    ProcessWindowEvents();
+  };
+  windowEvent(SDL_WINDOWEVENT_ENTER);
+  SDL_Event move{};
+  move.type = SDL_MOUSEMOTION;
+  move.motion.windowID = windowId();
+  move.motion.x = 15;
+  move.motion.y = 15;
+  push(move);
+  ProcessWindowEvents();
+  EXPECT_TRUE(button->GetHovered());
+  // Leaving the window leaves the hovered sprite too.
+  windowEvent(SDL_WINDOWEVENT_LEAVE);
+  EXPECT_FALSE(button->GetHovered());
+  EXPECT_EQ(seen, (std::vector<std::string>{"engine enter", "host enter", "engine leave", "host leave"}));
+  // Without an engine the host hears nothing of it.
+  screen->SetEngine(nullptr);
+  windowEvent(SDL_WINDOWEVENT_ENTER);
+  EXPECT_EQ(seen.size(), 4u);
+}
+
+TEST_F(HostTest, TheSoftCursorShowsExactlyWhileTheCurrentCursorIsTheDefault) {
+  FillSprite* link = add(0xFFFFFFFF, 10, 10, 10, 10);
+  link->SetUseDefaultCursor(false);
+  link->SetCursor(-21);
+  screen->SetSoftCursor(true);
+  struct Case {
+    int x, y;
+    bool shown;
+  } cases[] = {{40, 40, true}, {15, 15, false}, {19, 19, false}, {20, 20, true}, {12, 30, true}, {11, 11, false}};
+  for (const Case& c : cases) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = windowId();
+    e.motion.x = c.x;
+    e.motion.y = c.y;
+    push(e);
+    ProcessWindowEvents();
+    EXPECT_EQ(host->GetCursorSprite().GetVisible(), c.shown) << c.x << "," << c.y;
+    EXPECT_EQ(host->GetCursorSprite().GetVisible(), engine.GetCurrentCursor() == engine.GetDefaultCursor());
+  }
+}
+
 TEST_F(HostTest, TheSoftCursorTakesCursorPngFromTheProgramFolder) {
   screen->SetSoftCursor(true);
   EXPECT_TRUE(screen->GetSoftCursor());
