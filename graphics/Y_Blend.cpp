@@ -169,11 +169,15 @@ void plainBlendMaskRows(TARGBColor32* dst, int32_t dstPitch, const uint8_t* mask
   }
 }
 
+void plainFadeSpan(TARGBColor32* dst, const TARGBColor32* src, uint32_t alpha, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) dst[i] = jointBlend(dst[i], src[i], alpha);
+}
+
 constexpr TSpanRoutines kPlainTable = {
     plainBlendPixel,     plainBlendPixelAlways,  plainMulAddPixel,       plainFillSpan,
     plainBlendColorSpan, plainBlendColorColumn,  plainModulateSpan,      plainAddSpan,
     plainAlphaBlendSpan, plainBlendSpan,         plainCopySpan,          plainDownsample2x2Span,
-    plainAverageRowsSpan, plainHalveSpan,        plainBlendMaskRows,
+    plainAverageRowsSpan, plainHalveSpan,        plainBlendMaskRows,     plainFadeSpan,
 };
 
 TSpanRoutines makeVectorTable(bool avx2) {
@@ -243,9 +247,6 @@ void AddByAlphaSpanWithAlpha(TARGBColor32* dst, const TARGBColor32* src, uint32_
   for (int32_t i = 0; i < count; ++i) addByAlphaWithAlpha(dst[i], src[i], alpha);
 }
 
-void FadeSpan(TARGBColor32* dst, const TARGBColor32* src, uint32_t alpha, int32_t count) {
-  for (int32_t i = 0; i < count; ++i) dst[i] = jointBlend(dst[i], src[i], alpha);
-}
 
 void TintBlendSpan(TARGBColor32* dst, const TARGBColor32* src, TARGBColor32 colour, int32_t count,
                    bool withAlpha) {

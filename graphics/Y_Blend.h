@@ -49,6 +49,9 @@ struct TSpanRoutines {
   // maskPitch bytes on: a glyph's rows in one call.
   void (*BlendMaskRows)(TARGBColor32* dst, int32_t dstPitch, const uint8_t* mask, int32_t maskPitch, int32_t count,
                         int32_t rows, TARGBColor32 colour);
+  // Per channel (Cd*(255-Alpha) + Cs*Alpha) / 256; the source alpha is ignored. Both
+  // forms alike.
+  void (*FadeSpan)(TARGBColor32* dst, const TARGBColor32* src, uint32_t alpha, int32_t count);
 };
 
 // The table in use: the processor's choice, or the plain forms when forced (CPUInf.h).
@@ -71,8 +74,10 @@ void AddByAlphaSpan(TARGBColor32* dst, const TARGBColor32* src, int32_t count);
 void AddSpanWithAlpha(TARGBColor32* dst, const TARGBColor32* src, uint32_t alpha, int32_t count);
 // As 0: nothing; else k = As*Alpha, colour channels min(Cd + Cs*k/65536, 255).
 void AddByAlphaSpanWithAlpha(TARGBColor32* dst, const TARGBColor32* src, uint32_t alpha, int32_t count);
-// Per channel (Cd*(255-Alpha) + Cs*Alpha) / 256; the source alpha is ignored.
-void FadeSpan(TARGBColor32* dst, const TARGBColor32* src, uint32_t alpha, int32_t count);
+// SpanRoutines.FadeSpan.
+inline void FadeSpan(TARGBColor32* dst, const TARGBColor32* src, uint32_t alpha, int32_t count) {
+  SpanRoutines.FadeSpan(dst, src, alpha, count);
+}
 // k = As*Ac, w = k/256, inv = 65025-k: colour channels (w*Cs*Cc + Cd*inv) / 65536; with
 // withAlpha the alpha too as (w*k + Ad*inv) / 65536. No shortcut for k = 0.
 void TintBlendSpan(TARGBColor32* dst, const TARGBColor32* src, TARGBColor32 colour, int32_t count,

@@ -111,6 +111,25 @@ void sse2BlendColorSpan(TARGBColor32* dst, TARGBColor32 colour, int32_t count) {
   for (; i < count; ++i) dst[i] = blendColourPixel(dst[i], colour, a);
 }
 
+// (Cd*(255-a) + Cs*a) / 256 in 16-bit lanes is exact: the sum is at most 65025.
+void sse2FadeSpan(TARGBColor32* dst, const TARGBColor32* src, uint32_t alpha, int32_t count) {
+  alpha &= 0xFF;
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i a16 = _mm_set1_epi16(static_cast<short>(alpha));
+  const __m128i inv = _mm_set1_epi16(static_cast<short>(255 - alpha));
+  auto mix = [&](__m128i d, __m128i s, auto unpack) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(unpack(d, zero), inv), _mm_mullo_epi16(unpack(s, zero), a16)), 8);
+  };
+  auto lo = [](__m128i v, __m128i z) { return _mm_unpacklo_epi8(v, z); };
+  auto hi = [](__m128i v, __m128i z) { return _mm_unpackhi_epi8(v, z); };
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m128i d = load(dst + i), s = load(src + i);
+    store(dst + i, _mm_packus_epi16(mix(d, s, lo), mix(d, s, hi)));
+  }
+  for (; i < count; ++i) dst[i] = blendColourPixel(dst[i], src[i], alpha);
+}
+
 void sse2ModulateSpan(TARGBColor32* dst, const TARGBColor32* src, TARGBColor32 colour, int32_t count) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i c16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(colour)), zero);
@@ -382,6 +401,26 @@ AVX2_FN void avx2ModulateSpan(TARGBColor32* dst, const TARGBColor32* src, TARGBC
   sse2ModulateSpan(dst + i, src + i, colour, count - i);
 }
 
+AVX2_FN void avx2FadeSpan(TARGBColor32* dst, const TARGBColor32* src, uint32_t alpha, int32_t count) {
+  alpha &= 0xFF;
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i a16 = _mm256_set1_epi16(static_cast<short>(alpha));
+  const __m256i inv = _mm256_set1_epi16(static_cast<short>(255 - alpha));
+  int32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256i d = load8(dst + i), s = load8(src + i);
+    const __m256i lo = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), inv),
+                         _mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), a16)), 8);
+    const __m256i hi = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), inv),
+                         _mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), a16)), 8);
+    store8(dst + i, _mm256_packus_epi16(lo, hi));
+  }
+  leaveWide();
+  sse2FadeSpan(dst + i, src + i, alpha, count - i);
+}
+
 AVX2_FN void avx2AddSpan(TARGBColor32* dst, const TARGBColor32* src, int32_t count) {
   int32_t i = 0;
   for (; i + 8 <= count; i += 8) store8(dst + i, _mm256_adds_epu8(load8(dst + i), load8(src + i)));
@@ -443,6 +482,7 @@ void FillVectorSpanRoutines(TSpanRoutines& t, bool avx2) {
   t.CopySpan = avx2 ? avx2CopySpan : sse2CopySpan;
   // Glyph rows are short: four pixels a step serve both tables.
   t.BlendMaskRows = sse2BlendMaskRows;
+  t.FadeSpan = avx2 ? avx2FadeSpan : sse2FadeSpan;
 }
 
 void StreamFillSpan(TARGBColor32* dst, TARGBColor32 colour, int32_t count) {

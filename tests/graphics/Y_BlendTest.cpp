@@ -86,6 +86,8 @@ std::vector<Entry> entries() {
        }},
       {"CopySpan", [](const TSpanRoutines& t, Px* d, const Px* s, int n, uint32_t) { t.CopySpan(d, s, n); },
        [](Px, Px s, uint32_t) { return s; }, nullptr},
+      {"FadeSpan", [](const TSpanRoutines& t, Px* d, const Px* s, int n, uint32_t p) { t.FadeSpan(d, s, p & 0xFF, n); },
+       [](Px d, Px s, uint32_t p) { return joint(d, s, p & 0xFF); }, nullptr},
   };
 }
 
