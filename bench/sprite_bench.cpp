@@ -1,11 +1,14 @@
 // A full frame of a busy screen: a 1024x768 background and 500 sprites showing pictures
 // with alpha, 40% of them overlapping others, some grouped under translucent parents,
-// painted by the sprite engine into a 1024x768 surface on one core.
+// painted by the sprite engine into a 1024x768 surface on one core; beside it the same
+// pixels copied and blended as long spans, and the frame painted band by band.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <unordered_map>
 
+#include "graphics/Y_Blend.h"
 #include "sprites/Sprites.h"
 #include "sprites/y_Impl.h"
 
@@ -120,6 +123,55 @@ void BM_FullFrame500Sprites(benchmark::State& state) {
                                              benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FullFrame500Sprites)->Unit(benchmark::kMillisecond);
+
+// The same frame painted band by band, each band a walk of the whole tree (band height
+// in rows): the cost of the walks against what keeping a band in the cache saves.
+void BM_FullFrameInBands(benchmark::State& state) {
+  Frame frame;
+  TRegionQuery query = [&frame](TPaintId id, TRect& r) {
+    auto it = frame.covered.find(id);
+    if (it == frame.covered.end()) return false;
+    r = it->second;
+    return true;
+  };
+  const int band = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    for (int y = 0; y < ScreenH; y += band) frame.engine.Paint(&frame.screen, {0, y, ScreenW, std::min(ScreenH, y + band)}, query);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_FullFrameInBands)->ArgName("rows")->Arg(32)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond);
+
+// The same pixels as long spans: the background copied row by row, then as many
+// picture pixels blended, in rows of the screen's width.
+void BM_SamePixelsAsLongSpans(benchmark::State& state) {
+  Frame frame;
+  TPixelsBuf screen, background, picture;
+  frame.screen.GetCanvas().GetPixelsBuf(screen);
+  frame.background->GetCanvas().GetPixelsBuf(background);
+  // 500 pictures of Cell x Cell pixels, as rows of the screen's width taken from a
+  // strip of pictures side by side.
+  std::vector<TARGBColor32> strip(size_t(ScreenW) * Cell);
+  for (int y = 0; y < Cell; ++y)
+    for (int x = 0; x < ScreenW; ++x) {
+      TPixelsBuf p;
+      frame.pictures[size_t(x / Cell) % 4]->GetCanvas().GetPixelsBuf(p);
+      strip[size_t(y) * ScreenW + x] = PixelsBufGetPixel(p, x % Cell, y);
+    }
+  const int64_t blended = int64_t(500) * Cell * Cell;
+  for (auto _ : state) {
+    for (int y = 0; y < ScreenH; ++y)
+      SpanRoutines.CopySpan(GetPixelPtr(screen, 0, y), GetPixelPtr(background, 0, y), ScreenW);
+    int64_t left = blended;
+    for (int y = 0; left > 0; y = (y + 1) % ScreenH) {
+      const int n = static_cast<int>(std::min<int64_t>(left, ScreenW));
+      SpanRoutines.AlphaBlendSpan(GetPixelPtr(screen, 0, y), strip.data() + size_t(y % Cell) * ScreenW, n);
+      left -= n;
+    }
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_SamePixelsAsLongSpans)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
