@@ -233,6 +233,21 @@ TEST_F(MainServerDoc, TransferToASecondListenerLogsOnThereAgain) {
   EXPECT_TRUE(d.errors.empty());
 }
 
+TEST_F(MainServerDoc, AServerThatSendsTheClientOnAndClosesMovesItWithoutAnError) {
+  FrameServer first, second;
+  Doc d(first.Port());
+  d.doc->Connect();
+  ASSERT_TRUE(PumpUntil([&] { return !first.Frames().empty(); }));
+  // The close's error reaches the document before the transfer text is dispatched.
+  ASSERT_TRUE(first.SendText(
+      BuildGameMessage("[sh_ServerTransferIP]", {"second", "127.0.0.1", std::to_string(second.Port()), "0"})));
+  first.DropClient();
+  ASSERT_TRUE(PumpUntil([&] { return !second.Frames().empty(); }));
+  EXPECT_EQ(second.Frames()[0].Text, kPlainLogon);
+  PumpFor(50);
+  EXPECT_TRUE(d.errors.empty());
+}
+
 TEST_F(MainServerDoc, AFailedTransferFallsBackToTheGroupZeroEntryFromTheSecondOn) {
   FrameServer skipped, fallback;
   Doc d(UnusedLoopbackPort());
