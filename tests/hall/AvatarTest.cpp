@@ -54,7 +54,7 @@ std::string pngFile(const TLayerArt& art) {
 // A 24-bit bitmap of the colour; its top-left pixel is black, the key colour a transparent
 // bitmap leaves out.
 std::string bmpFile(int32_t width, int32_t height, uint32_t colour) {
-  TBmpSpec spec;
+  TBmpLayout spec;
   spec.Width = width;
   spec.Height = height;
   for (int32_t y = 0; y < height; ++y) {
