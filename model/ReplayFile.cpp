@@ -423,7 +423,10 @@ bool TReplayFile::DeleteRecords(std::string& bytes, int index, int count) {
 
 bool TReplayFile::WithFile(bool create, const std::function<bool(std::string& bytes)>& work) {
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    if (attempt > 0) std::this_thread::sleep_for(kAttemptPause);
+    if (attempt > 0) {
+      if (retryPause_) retryPause_();
+      else std::this_thread::sleep_for(kAttemptPause);
+    }
     std::error_code ec;
     if (!create && !std::filesystem::exists(fileName_, ec)) {
       entries_.clear();

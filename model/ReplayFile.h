@@ -110,6 +110,9 @@ class TReplayFile : public VObject {
 
   // Makes every later scan check the file header; a wrong one empties the file.
   void SetCheckHeader(bool flag) { checkHeader_ = flag; }
+  // What runs between two attempts on the file (another instance may hold it): 10 ms of
+  // sleep unless a test sets another; empty restores the sleep.
+  void SetRetryPause(std::function<void()> pause) { retryPause_ = std::move(pause); }
 
   int Count() const { return static_cast<int>(entries_.size()); }
   // False (entry untouched) for an index outside the last scan.
@@ -149,6 +152,7 @@ class TReplayFile : public VObject {
   std::filesystem::path fileName_;
   bool checkHeader_ = false;
   std::string ownerCode_;
+  std::function<void()> retryPause_;
 };
 
 class TReplayWriteFile : public TReplayFile {

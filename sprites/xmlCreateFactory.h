@@ -65,6 +65,9 @@ class VXmlFactory {
   void LoadFromText(const std::string& fileName, std::string_view text);
 
   const std::string& GetXmlFileName() const { return XmlFileName; }
+  // Sprite entries are made by factory (borrowed, it must outlive the loads) instead of
+  // by the registered classes.
+  void SetSpriteFactory(AbstractSpriteFactory& factory) { SpriteFactory = &factory; }
 
   // The file a list's "filename" resolves to: relative to the list's folder, or to the
   // program folder when only that one has it on disk. Empty for an empty f; nothing when
@@ -77,5 +80,6 @@ class VXmlFactory {
   VBitmapClipList& Clips;
   VSpriteEngine* Engine = nullptr;
   VSpriteList* SpriteList = nullptr;
-  std::unique_ptr<VXmlSpriteFactory> SpriteFactory = std::make_unique<VXmlSpriteFactory>();
+  VXmlSpriteFactory ClassFactory;
+  AbstractSpriteFactory* SpriteFactory = &ClassFactory;
 };

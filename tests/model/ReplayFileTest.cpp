@@ -87,6 +87,30 @@ TEST_F(ReplayFileTest, AppendWritesHeaderAndRecordByteForByte) {
   EXPECT_FALSE(w.GetEntry(2, e));
 }
 
+TEST_F(ReplayFileTest, AFileThatCannotBeOpenedIsTriedFiveTimes) {
+  // The file's folder is missing until the given attempt: each failed attempt is logged,
+  // then paused for, and the game is stored once the folder is there.
+  struct Case {
+    int folderAfterPauses;  // -1: never
+    bool stored;
+    int pauses;
+  } cases[] = {{0, true, 0}, {1, true, 1}, {4, true, 4}, {-1, false, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folderAfterPauses);
+    const std::filesystem::path folder = temp.Path() / ("later" + std::to_string(c.folderAfterPauses));
+    if (c.folderAfterPauses == 0) std::filesystem::create_directories(folder);
+    TReplayWriteFile w("KRT", 200, 20, folder / "KRTReplay.rpy");
+    int pauses = 0;
+    w.SetRetryPause([&] {
+      if (++pauses == c.folderAfterPauses) std::filesystem::create_directories(folder);
+    });
+    const ReplayRecordFixture a = game(1);
+    EXPECT_EQ(w.AppendRecord(a.GameText, ReplayFixtureRecordHeader(a)), c.stored);
+    EXPECT_EQ(pauses, c.pauses);
+    EXPECT_EQ(w.Count(), c.stored ? 1 : 0);
+  }
+}
+
 TEST_F(ReplayFileTest, LoadGameGivesTheTextBackAndTheHeaderWithoutItsDigest) {
   ReplayRecordFixture a = game(1), b = game(2);
   b.Seat = 3;

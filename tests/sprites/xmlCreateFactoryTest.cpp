@@ -255,6 +255,42 @@ TEST_F(SpriteEntries, AnUnregisteredClassFailsTheLoad) {
                std::out_of_range);
 }
 
+TEST_F(SpriteEntries, ClipAndSurfaceAttributesBecomeTheirAddresses) {
+  folder.Write("a.png", GradientPng(4, 2));
+  // What the sprite factory is told of each entry.
+  struct Recording : AbstractSpriteFactory {
+    std::unique_ptr<AbstractSprite> CreateSprite(const std::string& name, const std::string& type,
+                                                 const std::vector<std::string>& attributes) override {
+      made.push_back({name, type, attributes});
+      return std::make_unique<NamedSprite>();
+    }
+    struct Entry {
+      std::string name, type;
+      std::vector<std::string> attributes;
+    };
+    std::vector<Entry> made;
+  } recording;
+  VSpriteEngine engine(0);
+  VXmlFactory loader(surfaces, clips, &engine);
+  loader.SetSpriteFactory(recording);
+  loader.LoadFromText("l.xml", R"(<r><surfacelist><surface name="a" filename="a.png" transparent="1"/></surfacelist>
+    <bitmapcliplist><c name="Cards" rows="1" cols="2" surface="a"/></bitmapcliplist>
+    <spriteengine><sprite type="TNamedSprite" name="b" Clip="(BitmapClip)Cards" Other="(BITMAPCLIP)Cards"
+      Pic="(Surface)a" Caption="OK Button" Mark="(bitmapclip"/></spriteengine></r>)");
+  auto address = [](const void* p) { return std::to_string(reinterpret_cast<uintptr_t>(p)); };
+  const std::string clip = address(clips.GetClip("Cards"));
+  const std::string picture = address(surfaces.Get("a"));
+  ASSERT_EQ(recording.made.size(), 1u);
+  EXPECT_EQ(recording.made[0].name, "b");
+  EXPECT_EQ(recording.made[0].type, "TNamedSprite");
+  // Names are lower-cased, plain values too; a clip or surface named by its prefix (in any
+  // case) is its address; the name after the prefix keeps its case.
+  EXPECT_EQ(recording.made[0].attributes,
+            (std::vector<std::string>{"type=tnamedsprite", "name=b", "clip=" + clip, "other=" + clip,
+                                      "pic=" + picture, "caption=ok button", "mark=(bitmapclip"}));
+  EXPECT_EQ(engine.GetSprites().Count(), 1);
+}
+
 TEST_F(SpriteEntries, RegisteredClassesBuildTheTree) {
   VSpriteEngine engine(0);
   VXmlFactory(surfaces, clips, &engine).LoadFromText("l.xml", list);
