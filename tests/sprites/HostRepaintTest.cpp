@@ -444,12 +444,7 @@ TEST_F(HostTest, TheSoftCursorTakesCursorPngFromTheProgramFolder) {
   frame();  // nothing drawn for it
 
   TTempFolder folder;
-  TPngFixture png;
-  png.Width = 3;
-  png.Height = 4;
-  png.ColorType = PNG_COLOR_TYPE_RGBA;
-  png.Rows.assign(3 * 4 * 4, 0xFF);
-  folder.Write("Cursor.PNG", WritePng(png));
+  folder.Write("Cursor.PNG", UniformRgbaPng(3, 4, 0xFF));
   SetProgramFolder(folder.Path());
   screen->SetSoftCursor(false);
   screen->SetSoftCursor(true);

@@ -66,6 +66,16 @@ inline std::string WritePng(const TPngFixture& f) {
   return out;
 }
 
+// An RGBA picture whose every sample (alpha included) is the same byte.
+inline std::string UniformRgbaPng(uint32_t width, uint32_t height, uint8_t sample) {
+  TPngFixture png;
+  png.Width = width;
+  png.Height = height;
+  png.ColorType = PNG_COLOR_TYPE_RGBA;
+  png.Rows.assign(size_t{width} * height * 4, sample);
+  return WritePng(png);
+}
+
 // rgb: 3 bytes per pixel (1 when grey), top row first.
 inline std::string WriteJpeg(int width, int height, const std::vector<uint8_t>& rgb, bool grey = false,
                              bool progressive = false) {

@@ -58,12 +58,7 @@ TEST_F(HostOverlaysTest, TheFrameRateLabelGlowsAndTheCursorIsABitmapSprite) {
   EXPECT_FALSE(cursor->GetEnabled());
   EXPECT_TRUE(cursor->GetOwnsSurface());
   TTempFolder folder;
-  TPngFixture png;
-  png.Width = 5;
-  png.Height = 7;
-  png.ColorType = PNG_COLOR_TYPE_RGBA;
-  png.Rows.assign(5 * 7 * 4, 0x80);
-  const std::string picture = folder.Write("arrow.png", WritePng(png)).string();
+  const std::string picture = folder.Write("arrow.png", UniformRgbaPng(5, 7, 0x80)).string();
   host.SetCursorPicture(picture, 1, 2);
   EXPECT_EQ(cursor->GetWidth(), 5);
   EXPECT_EQ(cursor->GetHeight(), 7);
