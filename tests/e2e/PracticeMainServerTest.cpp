@@ -58,11 +58,22 @@ TEST(PracticeMainServer, EveryDataMessageReachesTheRecord) {
   EXPECT_EQ(d.OwnUser.RegionText, Gbk("练习区"));
   EXPECT_TRUE(d.IsAssociator);
   EXPECT_EQ(d.Consortia.Name, Gbk("练习公会"));
-  EXPECT_EQ(d.BankMoney, "0");
+  EXPECT_EQ(d.BankMoney, PracticeBankText());
   EXPECT_EQ(d.BindValue, "0");
   EXPECT_FALSE(logon.doc->VmDisabled());
-  ASSERT_EQ(d.Servers.size(), 1u);
-  EXPECT_EQ(d.Servers[0].Port, server->HallPort(0));
+  // Nine halls: two share the lowest bet and one has no capacity.
+  const std::vector<TPracticeHall> halls = DefaultPracticeHalls();
+  ASSERT_EQ(d.Servers.size(), halls.size());
+  ASSERT_EQ(halls.size(), 9u);
+  for (size_t i = 0; i < halls.size(); ++i) {
+    EXPECT_EQ(d.Servers[i].Port, server->HallPort(i));
+    EXPECT_EQ(d.Servers[i].Name, halls[i].Name);
+    EXPECT_EQ(d.Servers[i].BetNumber, halls[i].BaseBet);
+    EXPECT_EQ(d.Servers[i].Capacity, halls[i].Capacity);
+    EXPECT_EQ(d.Servers[i].OnlineCount, halls[i].Online);
+  }
+  EXPECT_EQ(std::count_if(halls.begin(), halls.end(), [&](const TPracticeHall& h) { return h.BaseBet == halls[0].BaseBet; }), 2);
+  EXPECT_EQ(std::count_if(halls.begin(), halls.end(), [](const TPracticeHall& h) { return h.Capacity == 0; }), 1);
   EXPECT_TRUE(logon.errors.empty());
 }
 

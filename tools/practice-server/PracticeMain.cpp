@@ -36,7 +36,7 @@ int usage(const char* program) {
 int main(int argc, char** argv) {
   std::filesystem::path folder = ".";
   TPracticeOptions options;
-  int halls = 1;
+  int halls = 0;  // 0: the server's default halls
   std::string mainServer;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];

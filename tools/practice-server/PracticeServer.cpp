@@ -62,8 +62,20 @@ const std::vector<std::string>& PracticeWebAddressKeys() {
   return keys;
 }
 
+std::vector<TPracticeHall> DefaultPracticeHalls() {
+  std::vector<TPracticeHall> halls;
+  const int32_t bets[] = {5, 5, 10, 20, 50, 100, 200, 500, 1000};
+  const int32_t capacities[] = {100, 200, 100, 0, 300, 100, 100, 50, 100};
+  const int32_t online[] = {20, 150, 8, 3, 260, 99, 12, 60, 1};
+  for (int i = 0; i < 9; ++i)
+    halls.push_back({Gbk("练习场") + std::to_string(i + 1), bets[i], capacities[i], 20, online[i]});
+  return halls;
+}
+
+std::string PracticeBankText() { return Gbk("银行里存有 1000000 游戏币。"); }
+
 TPracticeServer::TPracticeServer(TPracticeOptions options) : options_(std::move(options)) {
-  if (options_.Halls.empty()) options_.Halls.push_back({Gbk("练习场"), 5, 100, 20});
+  if (options_.Halls.empty()) options_.Halls = DefaultPracticeHalls();
 }
 
 TPracticeServer::~TPracticeServer() { Stop(); }
@@ -203,7 +215,7 @@ void TPracticeServer::serveMain(TPracticeLink& link, TLinkKind kind) {
       {"[sh_Player_Region]", {"00", Gbk("练习区")}},
       {"[s_Associator_Info]", {*user}},
       {"[sh_Consortia_Info]", {*user, Gbk("练习公会"), "1", "0"}},
-      {"[s_BankMoney]", {"0"}},
+      {"[s_BankMoney]", {PracticeBankText()}},
       {"[sh_disable_vm]", {*user, "0"}},
       {"[s_RealName_Error]", {"0", ""}},
       {"[s_BindEmail]", {"", "0"}},
@@ -212,7 +224,7 @@ void TPracticeServer::serveMain(TPracticeLink& link, TLinkKind kind) {
   for (size_t i = 0; sent && i < options_.Halls.size(); ++i) {
     const TPracticeHall& hall = options_.Halls[i];
     sent = link.SendEnciphered("[sh_SI]", {hall.Name, "127.0.0.1", decimal(halls_[i]->Port()), decimal(hall.BaseBet),
-                                           decimal(hall.Capacity), "1", decimal(hall.Tables), "1"});
+                                           decimal(hall.Capacity), decimal(hall.Online), decimal(hall.Tables), "1"});
   }
   if (sent) sent = link.SendEnciphered("[sh_Server_Finish]", {});
   if (!sent) return;

@@ -29,11 +29,18 @@ struct TPracticeHall {
   int32_t BaseBet = 5;
   int32_t Capacity = 100;
   int32_t Tables = 20;
+  int32_t Online = 20;
 };
+
+// The halls a server made without any lists: nine, two of them sharing the lowest bet and
+// one without a capacity, so the server list shows two pages and its edge cases.
+std::vector<TPracticeHall> DefaultPracticeHalls();
+// What "[s_BankMoney]" tells every user after the logon (GBK).
+std::string PracticeBankText();
 
 struct TPracticeOptions {
   uint16_t MainPort = 0;  // 0: any free port
-  std::vector<TPracticeHall> Halls;  // empty: one default hall
+  std::vector<TPracticeHall> Halls;  // empty: DefaultPracticeHalls()
   TScript HallScript;  // played on every hall link after its logon
   uint32_t ReadTimeoutMs = 30000;  // a logon step the client does not take in this time ends the link
   TPracticeLog Log;  // nullptr: nothing is logged
