@@ -33,8 +33,9 @@ void SetScreenScale(long double value) {
 void SetScreenScaleRatio(long double from, long double to) { SetScreenScale(to / from); }
 
 void FitScale(int32_t w, int32_t h, int32_t boxW, int32_t boxH, int32_t& scaledW, int32_t& scaledH) {
-  // An empty base area has no ratio to fit: keep the factor rather than divide by zero.
-  if (w > 0 && h > 0) {
+  // An empty base area has no ratio to fit, and an empty box (a desktop of unknown size)
+  // none to fit into: keep the factor rather than divide by zero or shrink to nothing.
+  if (w > 0 && h > 0 && boxW > 0 && boxH > 0) {
     if (int64_t(boxW) * h > int64_t(w) * boxH)
       SetScreenScaleRatio(h, boxH);
     else

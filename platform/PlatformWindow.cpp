@@ -524,6 +524,19 @@ bool GetGlobalPointer(int32_t& x, int32_t& y) {
   return true;
 }
 
+bool GetWindowDesktop(const PlatformWindow* window, int32_t& left, int32_t& top, int32_t& width, int32_t& height) {
+  if (!windowSystem().started) return false;
+  int display = window ? SDL_GetWindowDisplayIndex(window->Handle()) : 0;
+  if (display < 0) display = 0;
+  SDL_Rect r;
+  if (SDL_GetDisplayUsableBounds(display, &r) != 0 || r.w <= 0 || r.h <= 0) return false;
+  left = r.x;
+  top = r.y;
+  width = r.w;
+  height = r.h;
+  return true;
+}
+
 void RunModalLoop(PlatformWindow& modalWindow, const std::function<bool()>& done, uint32_t waitMs) {
   WindowSystem& s = windowSystem();
   s.modal.push_back(SDL_GetWindowID(modalWindow.Handle()));

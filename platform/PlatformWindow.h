@@ -171,6 +171,9 @@ bool IsWindowEventWaiting();
 bool GetDesktopSize(int32_t& width, int32_t& height);
 // The pointer in desktop coordinates, wherever it is; false when it cannot be read.
 bool GetGlobalPointer(int32_t& x, int32_t& y);
+// The usable area of the display that holds the window (the first display without one),
+// in desktop coordinates; false when unknown.
+bool GetWindowDesktop(const PlatformWindow* window, int32_t& left, int32_t& top, int32_t& width, int32_t& height);
 
 // ---- Modal loops ---------------------------------------------------------------------------
 // A modal box runs the loop nested inside the handler that showed it: posted messages,

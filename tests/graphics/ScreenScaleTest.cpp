@@ -72,6 +72,17 @@ TEST_F(ScreenScaleTest, EmptyBaseAreaKeepsTheFactor) {
   EXPECT_EQ(h, 384);
 }
 
+TEST_F(ScreenScaleTest, EmptyBoxKeepsTheFactor) {
+  for (const auto& [boxW, boxH] : {std::pair{0, 0}, std::pair{0, 600}, std::pair{800, 0}, std::pair{-5, 600}}) {
+    SetScreenScale(0.5L);
+    int32_t w = -1, h = -1;
+    FitScale(1024, 768, boxW, boxH, w, h);
+    EXPECT_EQ(ScaleFloat(1.0L), 0.5L) << boxW << "x" << boxH;
+    EXPECT_EQ(w, 512);
+    EXPECT_EQ(h, 384);
+  }
+}
+
 TEST_F(ScreenScaleTest, GridPicturesScaleToWholeEqualCells) {
   struct Case {
     long double factor;
