@@ -3,8 +3,13 @@
 
 #include "shell/LoginForm.h"
 #include "shell/Main.h"
+#include "shell/SceneFactories.h"
+#include "shell/ScreenSetEx.h"
+#include "shell/ServerProcess.h"
 
 int main() {
   InstallLoginDialog();
+  SceneFactories().ServerList = CreateServerListScene;
+  SceneFactories().ScreenTypeChooser = CreateScreenTypeChooser;
   return ProgramMain();
 }

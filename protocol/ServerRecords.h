@@ -133,4 +133,5 @@ struct TtagMainServerData {
   bool IsAssociator = false;
   TConsortiaInfo Consortia;
   std::string BindValue;
+  int32_t ChosenServerIndex = -1;  // the server list's choice: an index into Servers
 };

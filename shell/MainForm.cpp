@@ -97,6 +97,7 @@ TfrmMain::TfrmMain(TMainFormServices services) : services_(std::move(services)) 
   onSwitch(WM_CLOSE_FORM, [this](WParam, LParam) { CloseForm(); });
   onSwitch(WM_HALL_FINISH, [this](WParam, LParam) { HallFinishMSG(); });
   onSwitch(WM_DEMO_SERVER_LIST, [this](WParam, LParam) { DemoServerListMSG(); });
+  onSwitch(WM_DEMO_SERVER_LIST_FINISH, [this](WParam, LParam) { DemoServerListFinishMSG(); });
   onSwitch(WM_LOGIN_FINISH, [this](WParam, LParam) { LoginFinishMSG(); });
   onSwitch(WM_SERVER_LIST_FINISH, [this](WParam, LParam) { ServerListFinishMSG(); });
   onSwitch(WM_MAIN_SERVER_FINISH, [this](WParam, LParam) { MainServerFinishMSG(); });
@@ -366,10 +367,26 @@ void TfrmMain::BackToServerListMSG() {
 
 void TfrmMain::DemoServerListMSG() {
   if (!SceneFactories().ServerList) return;
+  // The message may come from another process; a demo's start would free the sprites of
+  // the scene that shares the game screen.
+  if (serverList_ || hall_ || table_ || !demoServerLists_.empty()) {
+    DebugOutput("main form: the demo server list is refused while another scene shows");
+    return;
+  }
+  if (services_.ShowForm) services_.ShowForm();
+  else if (window_) window_->Show();
+  ReActive();
   std::unique_ptr<IServerListScene> demo = SceneFactories().ServerList(host(), true);
   if (!demo) return;
-  demo->Start();
+  demo->SetOnFinish([this] { post(WM_DEMO_SERVER_LIST_FINISH); });
   demoServerLists_.push_back(std::move(demo));
+  demoServerLists_.back()->Start();
+}
+
+void TfrmMain::DemoServerListFinishMSG() {
+  for (auto& demo : demoServerLists_)
+    if (demo && demo->ResultCode() != 0) SafeFreeAndNil(demo);
+  std::erase(demoServerLists_, nullptr);
 }
 
 void TfrmMain::ReActive() {

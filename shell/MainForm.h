@@ -34,6 +34,8 @@ inline constexpr uint32_t WM_MAIN_SERVER_FINISH = 0xA023;
 inline constexpr uint32_t WM_TABLE_FINISH = 0xA05B;
 inline constexpr uint32_t WM_SCREEN_TYPE = 0xA05D;
 inline constexpr uint32_t WM_BACK_TO_SERVER_LIST = 0xA064;
+// A demo server list finished: the form frees it in the outermost loop.
+inline constexpr uint32_t WM_DEMO_SERVER_LIST_FINISH = 0xA00B;
 
 // The name another process finds the running client by, and what the form's caption says.
 inline constexpr std::string_view kMainFormClassName = "KRT Program ClassName";
@@ -122,6 +124,7 @@ class TfrmMain : public VMsgObject, public IMainFormControl {
   void ScreenTypeMSG(WParam w);
   void BackToServerListMSG();
   void DemoServerListMSG();
+  void DemoServerListFinishMSG();
   void ReActive();
   void HideForm();
 

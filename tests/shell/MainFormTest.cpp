@@ -147,6 +147,7 @@ class SceneMachine : public ::testing::Test {
       r(demo ? "list.Create(demo)" : "list.Create");
       auto list = std::make_unique<FakeServerList>(r);
       if (!demo) this->list = list.get();
+      else demoList = list.get();
       return list;
     };
     f.Hall = [this](const TSceneHost&, const TtagMainServerData& d, std::string_view version, std::string_view code,
@@ -231,6 +232,7 @@ class SceneMachine : public ::testing::Test {
   std::unique_ptr<TfrmMain> form;
   FakeLogin* login = nullptr;
   FakeServerList* list = nullptr;
+  FakeServerList* demoList = nullptr;
   FakeHall* hall = nullptr;
   FakeTable* table = nullptr;
   bool hallThrows = false;
@@ -346,8 +348,8 @@ TEST_F(SceneMachine, EachStateAndMessageMakesItsCalls) {
       {"a further process asks to restore", [&] { toServerList(); }, [&] { form->PostMessage(WM_REACTIVE); pump(); },
        {"restore"}},
       {"hide from outside", [&] { toServerList(); }, [&] { form->PostMessage(WM_HIDE_FORM); pump(); }, {"hide"}},
-      {"the demo server list", [&] { toServerList(); }, [&] { form->PostMessage(WM_DEMO_SERVER_LIST); pump(); },
-       {"list.Create(demo)", "list.Start"}},
+      {"the demo server list is refused over the server list", [&] { toServerList(); },
+       [&] { form->PostMessage(WM_DEMO_SERVER_LIST); pump(); }, {}},
       {"a window size before any chooser", [&] { toServerList(); }, [&] { form->ChangeScreenType(2); pump(); }, {}},
       {"the tool bar minimises", [&] { toServerList(); }, [&] { form->MinimizeForm(); }, {"minimize"}},
   };
@@ -363,6 +365,24 @@ TEST_F(SceneMachine, EachStateAndMessageMakesItsCalls) {
     DispatchMessages();
     r.take();
   }
+}
+
+TEST_F(SceneMachine, TheDemoListShowsOnceAtATimeAndFreesItselfWhenItEnds) {
+  create();
+  r.take();
+  form->PostMessage(WM_DEMO_SERVER_LIST);
+  pump();
+  EXPECT_EQ(r.take(), (Calls{"show", "restore", "list.Create(demo)", "list.Start"}));
+  form->PostMessage(WM_DEMO_SERVER_LIST);
+  pump();
+  EXPECT_EQ(r.take(), Calls{}) << "a second demo would free the first one's sprites";
+  ASSERT_NE(demoList, nullptr);
+  demoList->code = kServerListEnterHall;
+  finish(demoList->onFinish);
+  EXPECT_EQ(r.take(), Calls{"~list"});
+  form->PostMessage(WM_DEMO_SERVER_LIST);
+  pump();
+  EXPECT_EQ(r.take(), (Calls{"show", "restore", "list.Create(demo)", "list.Start"}));
 }
 
 TEST_F(SceneMachine, AKickedHallIsFreedUnderAGuardEvenWhenItsDestructorFails) {

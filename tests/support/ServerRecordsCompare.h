@@ -25,5 +25,6 @@ inline bool SameMainServerData(const TtagMainServerData& a, const TtagMainServer
          a.OwnUser == b.OwnUser && a.Friends == b.Friends && a.Managers == b.Managers &&
          a.LogonValue1 == b.LogonValue1 && a.LogonValue2 == b.LogonValue2 && a.LogonText == b.LogonText &&
          a.BadMans == b.BadMans && a.RegionCode == b.RegionCode && a.BankMoney == b.BankMoney &&
-         a.IsAssociator == b.IsAssociator && a.Consortia == b.Consortia && a.BindValue == b.BindValue;
+         a.IsAssociator == b.IsAssociator && a.Consortia == b.Consortia && a.BindValue == b.BindValue &&
+         a.ChosenServerIndex == b.ChosenServerIndex;
 }

@@ -1,0 +1,132 @@
+// The road from the logon to the server list: the main form logs on at the practice server,
+// shows its nine servers on two pages, pages on with Next and ends the list on a cell click
+// with the chosen server, where the hall takes over.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "graphics/ScreenScale.h"
+#include "graphics/Y_PixelsBuf.h"
+#include "platform/MessageLoop.h"
+#include "platform/PlatformWindow.h"
+#include "shell/LoginProcess.h"
+#include "shell/Main.h"
+#include "shell/MainForm.h"
+#include "shell/ScreenSetEx.h"
+#include "shell/ServerListSprite.h"
+#include "shell/ServerProcess.h"
+#include "sprites/ScreenInter.h"
+#include "sprites/y_Impl.h"
+#include "tests/e2e/E2eDriver.h"
+#include "tests/support/LogFolder.h"
+
+namespace {
+
+std::filesystem::path shootScreen(std::string_view name, AbstractScreen& screen) {
+  screen.SetFullRepaint(true);
+  screen.Refresh();
+  TPixelsBuf pixels;
+  screen.GetHostControl()->GetBuffer().GetPixelsBuf(pixels);
+  return TE2eDriver::Screenshot(name, pixels);
+}
+
+// A left click at the middle of the sprite, fed to the window as SDL would.
+void clickOn(PlatformWindow& window, AbstractScreen& screen, AbstractSprite& sprite) {
+  const TRect r = sprite.GetAbsoluteRect();
+  const int x = screen.GetLeft() + (r.Left + r.Right) / 2, y = screen.GetTop() + (r.Top + r.Bottom) / 2;
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.windowID = SDL_GetWindowID(window.Handle());
+  e.motion.x = x;
+  e.motion.y = y;
+  window.HandleSdlEvent(e);
+  for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+    SDL_Event b{};
+    b.type = type;
+    b.button.windowID = SDL_GetWindowID(window.Handle());
+    b.button.button = SDL_BUTTON_LEFT;
+    b.button.x = x;
+    b.button.y = y;
+    window.HandleSdlEvent(b);
+  }
+}
+
+TEST(ServerListRoad, LogonShowsTheServersNextPagesAndACellEntersTheHall) {
+  TLogFolder logs;
+  TE2eDriver driver;
+  std::string error;
+  ASSERT_TRUE(StartWindowSystem(error)) << error;
+  InstallStartUpServices();
+  SetLoginDialogRunner([](std::string& name, std::string& password) {
+    name = "e2e";
+    password = "secret";
+    return true;
+  });
+  std::optional<TtagMainServerData> entered;
+  TSceneFactories& factories = SceneFactories();
+  factories.ServerList = CreateServerListScene;
+  factories.ScreenTypeChooser = CreateScreenTypeChooser;
+  factories.Hall = [&](const TSceneHost&, const TtagMainServerData& data, std::string_view, std::string_view,
+                       std::string_view) -> std::unique_ptr<IHallScene> {
+    entered = data;
+    return nullptr;
+  };
+
+  TMainFormServices services;
+  services.ListenForOtherInstances = false;
+  auto form = std::make_unique<TfrmMain>(services);
+  driver.SetSceneProbe([&]() -> std::string {
+    if (entered) return "hall";
+    if (form->ServerList() != nullptr) return "server list";
+    if (form->LoginScene() != nullptr) return "login";
+    return "";
+  });
+  ASSERT_TRUE(driver.WaitForScene("server list", 20000));
+  AbstractScreen& screen = *form->GameScreen();
+  VSpriteEngine* engine = screen.GetEngine();
+  ASSERT_NE(engine, nullptr);
+  EXPECT_TRUE(std::filesystem::exists(shootScreen("server-list", screen)));
+
+  // Nine servers: a full first page and the page buttons.
+  const TtagMainServerData& data = form->MainServerData();
+  ASSERT_EQ(data.Servers.size(), driver.Server().Halls().size());
+  ASSERT_EQ(data.Servers.size(), 9u);
+  EXPECT_FALSE(data.BankMoney.empty()) << "the bank text reaches the store hint";
+  VSoundButtonSprite* next = nullptr;
+  VServerListSprite* list = nullptr;
+  for (int i = 0; i < engine->GetSprites().Count(); ++i) {
+    AbstractSprite* s = engine->GetSprites().GetItem(i);
+    // Prior is added before Next.
+    if (auto* button = dynamic_cast<VSoundButtonSprite*>(s)) next = button;
+    if (s->GetChildren().Count() > 0)
+      for (int j = 0; j < s->GetChildren().Count(); ++j)
+        if (auto* l = dynamic_cast<VServerListSprite*>(s->GetChildren().GetItem(j))) list = l;
+  }
+  ASSERT_NE(next, nullptr);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->PageCount(), 2);
+  clickOn(*form->Window(), screen, *next);
+  EXPECT_EQ(list->PageIndex(), 1);
+  EXPECT_TRUE(std::filesystem::exists(shootScreen("server-list-page2", screen)));
+
+  auto* cell = static_cast<VServerListCellSprite*>(list->Page().Line(0)->Cell(0));
+  ASSERT_TRUE(cell->GetVisible());
+  clickOn(*form->Window(), screen, *cell->Back());
+  ASSERT_TRUE(driver.WaitForScene("hall"));
+  EXPECT_EQ(form->ServerList(), nullptr) << "code 4 frees the list";
+  EXPECT_EQ(entered->ChosenServerIndex, 8);
+  EXPECT_EQ(entered->Servers[8].Name, driver.Server().Halls()[8].Name);
+
+  form.reset();
+  SceneFactories() = {};
+  SetLoginDialogRunner(nullptr);
+  RemoveStartUpServices();
+  StopWindowSystem();
+  SetScreenScale(1.0L);
+}
+
+}  // namespace
