@@ -63,6 +63,8 @@ class ListBuilder {
 
 std::string decimal(int value) { return std::to_string(value); }
 
+const char* const kAvatarLayerNames[] = {"houhair", "BigBody", "head", "QianHair", "BigDecorate"};
+
 void serverList(TKitManifest& m) {
   ListBuilder list(m, "Server.xml", "Server", "TServerProcess.Build");
   list.Picture("ServerBackGround", TKitArt::Backdrop, 1024, 768, 0xFF1E3C6E, "Korvath")
@@ -134,10 +136,11 @@ void serverList(TKitManifest& m) {
       .Loader("VHallPlayerInfoSprite")
       .Picture("HallCoverBg", TKitArt::Panel, 220, 190, 0xFF283858)
       .Picture("HallCover", TKitArt::Panel, 230, 110, 0xFF3A4A6A)
-      .Picture("WinnerVisualizeCover", TKitArt::Panel, 120, 150, 0xFF806030)
+      .Picture("WinnerVisualizeCover", TKitArt::Frame, 120, 150, 0xFF806030)
       .Loader("VWinnerPlayerInfoSprite")
       .Clip("BalanceWinnerLight", TKitArt::Strip, 300, 300, 6, 1, 0xFFFFE080)
-      .Picture("WinnerCover", TKitArt::Panel, 230, 110, 0xFF806030);
+      .Picture("WinnerCover", TKitArt::Panel, 230, 110, 0xFF806030)
+      .Picture("ZhuangSign", TKitArt::Icon, 40, 40, 0xFFC03020, "庄");
   ListBuilder(m, "pic\\Associator\\Associator.xml", "Associator", "VAssociatorSprite")
       .Clip("Associator", TKitArt::Strip, 24, 24, 4, 1, 0xFFFFC040);
 }
@@ -174,7 +177,28 @@ void table(TKitManifest& m) {
   ListBuilder(m, "pic\\PaiRoom\\Popup\\Popup.xml", "Popup", "seat pop-ups");
   ListBuilder(m, "pic\\PaiRoom\\JiaoFenMianBan\\JiaoFenMianBan.xml", "JiaoFenMianBan", "bid information panel");
   ListBuilder(m, "pic\\PaiRoom\\DeFenMianBan\\DeFenMianBan.xml", "DeFenMianBan", "points-won panel");
-  ListBuilder(m, "pic\\Pet\\Pet.xml", "Pet", "pet panels");
+  ListBuilder(m, "pic\\Pet\\Pet.xml", "Pet", "VprPetSprite")
+      // One cell per state: 0 no pet, 1 to 4 happy to in danger, 5 the egg.
+      .Clip("pr_PetBg", TKitArt::Icon, 90, 90, 6, 1, 0xFF304858)
+      .Picture("pr_PetEgg", TKitArt::Icon, 56, 56, 0xFFE8E0C0, "蛋")
+      .Picture("pr_PetCover", TKitArt::Shade, 90, 90, 0)
+      .Picture("pr_PetAddPoint", TKitArt::Icon, 24, 24, 0xFF40D040, "+")
+      .Clip("pr_PetNormalMotive1", TKitArt::Strip, 56, 56, 4, 1, 0xFF60A0E0, "宠")
+      .Clip("pr_PetNormalMotive2", TKitArt::Strip, 56, 56, 4, 1, 0xFF60C0C0, "宠")
+      .Clip("pr_PetNormalMotive3", TKitArt::Strip, 56, 56, 4, 1, 0xFF6080E0, "宠")
+      .Clip("pr_PetNormalMotive4", TKitArt::Strip, 56, 56, 4, 1, 0xFF8080E0, "宠")
+      .Clip("pr_PetHappyMotive", TKitArt::Strip, 56, 56, 5, 1, 0xFFF0C040, "乐")
+      .Clip("pr_PetHungeryMotive", TKitArt::Strip, 56, 56, 3, 1, 0xFFE08040, "饿")
+      .Clip("pr_PetDangerousMotive", TKitArt::Strip, 56, 56, 3, 1, 0xFFE04040, "危")
+      .Button("BtnPetEat", 40, 22, 0xFF3A8A3A, "喂")
+      .Button("BtnPetInfo", 22, 22, 0xFF3A5A9A, "i")
+      .Loader("VPetInfoSprite")
+      .Picture("pr_PetInfoBg", TKitArt::Panel, 226, 100, 0xFF283C58)
+      .Button("pr_PetInfoBtnExit", 20, 20, 0xFF8A2E2E, "X")
+      .Buttons("pr_PetInfoButtons", 60, 56, 3, 0xFF3A6EA5, "幸运|几率|喂养")
+      .Picture("pr_PetInfoPointBg", TKitArt::Panel, 42, 18, 0xFF101828)
+      .Picture("pr_PetInfoRemainPointLabel", TKitArt::Panel, 120, 18, 0xFF283C58, "剩余点数")
+      .Digits("pr_PetInfoRemainPointNumber", 10, 16, 0xFFFFE070);
   ListBuilder(m, "Balance.xml", "Balance", "VBalanceSprite");
 }
 
@@ -213,11 +237,20 @@ TKitManifest build() {
   m.Files = {{"pic\\hand.cur", "LoadHandCursor"},
              {"Cursor.PNG", "VYPaintBox soft cursor"},
              {"SoundCfg.vol", "ReadSoundConfig"},
-             {"RegionCfg.vol", "ReadSoundConfig"}};
+             {"RegionCfg.vol", "ReadSoundConfig"},
+             {kKitLocalSettings, "LoadLocalCfg (VisualizePath)"}};
+  for (const std::string& file : KitAvatarLayerFiles()) m.Files.push_back({file, "FindAvatarFile"});
   return m;
 }
 
 }  // namespace
+
+std::vector<std::string> KitAvatarLayerFiles() {
+  std::vector<std::string> files;
+  for (const char* layer : kAvatarLayerNames)
+    for (int n = 1; n <= kKitAvatarLayerCount; ++n) files.push_back(std::string(kKitVisualizePath) + layer + decimal(n) + ".png");
+  return files;
+}
 
 const TKitManifest& KitManifest() {
   static const TKitManifest manifest = build();

@@ -13,7 +13,8 @@
 
 #include "graphics/Y_Types.h"
 
-enum class TKitArt { Backdrop, Panel, Button, Digits, Strip, Cards, CardBack, Bar, Shade, Icon };
+// Frame: a panel border around a transparent middle (what a picture is framed with).
+enum class TKitArt { Backdrop, Panel, Button, Digits, Strip, Cards, CardBack, Bar, Shade, Icon, Frame };
 
 // A picture of a resource list, and with Clip a clip of the same name cut into Cols x Rows
 // cells of CellWidth x CellHeight (a picture alone is one cell).
@@ -66,7 +67,17 @@ struct TKitManifest {
 // Built once, in the order the kit writes it.
 const TKitManifest& KitManifest();
 
+// The avatar layer pictures' client names, back hair, body, head, front hair, decoration,
+// each numbered 1 to kKitAvatarLayerCount.
+std::vector<std::string> KitAvatarLayerFiles();
+
 // The sound settings the kit writes: folders ending in "\" as the files do.
 inline constexpr const char* kKitSoundFolder = "Sound\\";
 inline constexpr const char* kKitManFolder = "Man\\";
 inline constexpr const char* kKitWomanFolder = "Woman\\";
+
+// The avatar folder the kit writes its layer pictures into and names as "VisualizePath" in
+// "Y_LocalCfg.vol"; its layers are numbered 1 to kKitAvatarLayerCount of each kind.
+inline constexpr const char* kKitVisualizePath = "pic\\Visualize\\";
+inline constexpr int32_t kKitAvatarLayerCount = 2;
+inline constexpr const char* kKitLocalSettings = "Y_LocalCfg.vol";

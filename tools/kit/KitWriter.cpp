@@ -1,8 +1,11 @@
 #include "tools/kit/KitWriter.h"
 
+#include "foundation/ProfileIniFile.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -119,6 +122,13 @@ TKitPicture DrawKitPicture(const TKitPictureEntry& e) {
     case TKitArt::CardBack: return DrawCardBack(w, h);
     case TKitArt::Bar: return DrawBar(w * e.Cols, h * e.Rows, e.Colour);
     case TKitArt::Shade: return DrawShade(w * e.Cols, h * e.Rows);
+    case TKitArt::Frame: {
+      TKitPicture picture = DrawPanelPicture(w, h, e.Colour, "");
+      const int32_t border = std::max(3, std::min(w, h) / 12);
+      for (int32_t y = border; y < h - border; ++y)
+        for (int32_t x = border; x < w - border; ++x) picture.Pixels[static_cast<size_t>(y) * w + x] = 0;
+      return picture;
+    }
     case TKitArt::Icon: {
       // A clip of icons: one per cell.
       TKitPicture picture(w * e.Cols, h * e.Rows);
@@ -219,6 +229,36 @@ void WriteFileReplacing(const std::filesystem::path& path, const std::string& by
   }
 }
 
+TKitPicture DrawKitAvatarLayer(int32_t kind, int32_t number) {
+  TKitPicture picture(120, 155);
+  const bool second = number % 2 == 0;
+  switch (kind) {
+    case 0:  // back hair: a long mane behind the head and shoulders
+      DrawPolygon(picture, {{22, 40}, {98, 40}, {104, 118}, {16, 118}}, second ? 0xFF2A1A10u : 0xFF6A3A1Au);
+      DrawDisc(picture, 60, 48, 38, second ? 0xFF2A1A10u : 0xFF6A3A1Au);
+      break;
+    case 1:  // body: shoulders and chest
+      DrawPolygon(picture, {{30, 98}, {90, 98}, {116, 155}, {4, 155}}, second ? 0xFFB03040u : 0xFF2E5AA8u);
+      DrawPolygon(picture, {{52, 84}, {68, 84}, {70, 104}, {50, 104}}, 0xFFF0C8A0u);  // the neck
+      break;
+    case 2:  // head
+      DrawDisc(picture, 60, 62, 29, second ? 0xFFE8B890u : 0xFFF0C8A0u);
+      DrawDisc(picture, 50, 62, 3, 0xFF202020u);
+      DrawDisc(picture, 70, 62, 3, 0xFF202020u);
+      DrawPolygon(picture, {{52, 76}, {68, 76}, {60, 80}}, 0xFFB04040u);
+      break;
+    case 3:  // front hair: a fringe over the forehead
+      DrawPolygon(picture, {{30, 52}, {36, 30}, {60, 24}, {84, 30}, {90, 52}, {74, 42}, {60, 48}, {46, 42}},
+                  second ? 0xFF3A2A18u : 0xFF8A4A22u);
+      break;
+    default:  // decoration: a badge on the chest and a band in the hair
+      DrawDisc(picture, 84, 126, 9, second ? 0xFF40E0C0u : 0xFFFFD040u);
+      DrawPolygon(picture, {{34, 34}, {86, 34}, {84, 38}, {36, 38}}, second ? 0xFF40E0C0u : 0xFFFFD040u);
+      break;
+  }
+  return picture;
+}
+
 std::vector<std::string> WriteKit(const std::filesystem::path& folder) {
   const TKitManifest& manifest = KitManifest();
   const std::vector<std::string> fileNames = KitPictureFileNames(manifest);
@@ -248,6 +288,14 @@ std::vector<std::string> WriteKit(const std::filesystem::path& folder) {
   write("SoundCfg.vol", soundSettings(manifest));
   // Every region plays from the sound folder itself.
   write("RegionCfg.vol", "*=\r\n");
+  const std::vector<std::string> layers = KitAvatarLayerFiles();
+  for (size_t i = 0; i < layers.size(); ++i) {
+    const auto kind = static_cast<int32_t>(i) / kKitAvatarLayerCount;
+    write(layers[i], KitPng(DrawKitAvatarLayer(kind, static_cast<int32_t>(i) % kKitAvatarLayerCount + 1)));
+  }
+  // Only the avatar folder's key: the practice server writes its own keys into the same file.
+  TProfileIniFile(KitPath(folder, kKitLocalSettings)).WriteString("general", "VisualizePath", kKitVisualizePath);
+  written.push_back(kKitLocalSettings);
   write("KitManifest.txt", manifestText(manifest, fileNames));
   write(kKitPackageName, BuildPackage(KitPackageEntries(manifest)).Bytes);
   return written;

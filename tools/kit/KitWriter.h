@@ -18,6 +18,10 @@ inline constexpr const char* kKitPackageName = "KRT_Pic.pak";
 // The picture of an entry, drawn (Cols x Rows cells for a clip).
 TKitPicture DrawKitPicture(const TKitPictureEntry& entry);
 
+// Avatar layer number (1 up) of kind (0 back hair, 1 body, 2 head, 3 front hair, 4
+// decoration): each kind draws its own part of one 120 x 155 figure, so the stacking shows.
+TKitPicture DrawKitAvatarLayer(int32_t kind, int32_t number);
+
 // A picture as PNG bytes.
 std::string KitPng(const TKitPicture& picture);
 
