@@ -1,0 +1,93 @@
+#pragma once
+// The resource kit written into a fresh program folder, its package mounted, and a screen's
+// resource set loaded with the lists the player cards and pet panels use; helpers that read
+// what a hint shows and write a screenshot.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/LocalCfg.h"
+#include "foundation/VirtualFileSystem.h"
+#include "graphics/ScreenScale.h"
+#include "graphics/Y_PixelsBuf.h"
+#include "platform/Paths.h"
+#include "sprites/GameBase.h"
+#include "sprites/graphicFactoryInter.h"
+#include "tests/support/NullScreen.h"
+#include "tests/support/TempFolder.h"
+#include "tools/kit/KitManifest.h"
+#include "tools/kit/KitWriter.h"
+#include "widgets/HintSprite.h"
+
+inline const std::vector<std::string>& HallKitLists() {
+  static const std::vector<std::string> lists = {"pic\\SystemTool\\SystemTool.xml", "pic\\Player\\Player.xml",
+                                                 "Pic\\Associator\\Associator.xml", "pic\\Pet\\Pet.xml"};
+  return lists;
+}
+
+class HallKitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedFolder_ = ProgramFolder();
+    savedPath_ = LocalCfg.VisualizePath;
+    SetProgramFolder(folder.Path());
+    SetScreenScale(1.0L);
+    WriteKit(folder.Path());
+    InitializeVFS({folder.Path() / kKitPackageName});
+    LocalCfg.VisualizePath = kKitVisualizePath;
+  }
+  void TearDown() override {
+    game.reset();
+    FinalizeVFS();
+    LocalCfg.VisualizePath = savedPath_;
+    SetProgramFolder(savedFolder_);
+    SetScreenScale(1.0L);
+  }
+
+  // A resource set with the given lists (the hall's by default), made after the scale is set.
+  VGameBase& LoadGame(const std::vector<std::string>& lists = HallKitLists()) {
+    game.reset();
+    game = std::make_unique<VGameBase>(GraphicFactory(), &screen, 1);
+    for (const std::string& list : lists) game->LoadXml(list);
+    return *game;
+  }
+
+  TTempFolder folder;
+  NullScreen screen;
+  std::unique_ptr<VGameBase> game;
+
+ private:
+  std::filesystem::path savedFolder_;
+  std::string savedPath_;
+};
+
+// The plain text a hint shows, its lines joined.
+inline std::string HintShownText(VHintSprite& hint) {
+  std::string text;
+  VDocument& document = hint.GetMemo()->GetDocument();
+  for (int32_t i = 0; i < document.GetLineCount(); ++i)
+    if (const VLine* line = document.LineAt(i))
+      for (const auto& section : line->Sections) text += section->Text;
+  return text;
+}
+
+// The engine's whole tree painted over a dark desk, as "<build>/screens/<name>.png".
+inline std::filesystem::path WriteScreenshot(VSpriteEngine& engine, const std::string& name, int32_t width,
+                                             int32_t height) {
+  std::unique_ptr<AbstractSurface> surface = GraphicFactory().CreateSurface();
+  surface->SetWidth(width);
+  surface->SetHeight(height);
+  surface->GetCanvas().Clear(0xFF1A2434, false);
+  engine.GetRoot().PaintTo(*surface, {}, 0, 0);
+  const std::filesystem::path folder = KORVATH_SCREENS_DIR;
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path path = folder / (name + ".png");
+  TBmpSurface picture;
+  picture.Assign(SurfacePixels(*surface));
+  SaveSurfaceAsPng(picture, path.string());
+  return path;
+}
