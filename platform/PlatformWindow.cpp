@@ -22,6 +22,8 @@ struct WindowSystem {
   uint32_t wakeEvent = 0;   // posted messages wait
   uint32_t paintEvent = 0;  // data1: window id
   TKeyDownPreview keyDownPreview;
+  std::function<void()> onQuitRequest;
+  bool quitRequested = false;
   bool started = false;
 };
 
@@ -89,6 +91,14 @@ bool isInputEvent(const SDL_Event& e) {
 
 void dispatchSdlEvent(const SDL_Event& e) {
   WindowSystem& s = windowSystem();
+  if (e.type == SDL_QUIT) {
+    s.quitRequested = true;
+    if (s.onQuitRequest) {
+      const std::function<void()> handler = s.onQuitRequest;  // it may replace itself
+      handler();
+    }
+    return;
+  }
   uint32_t id = windowIdOf(e);
   const bool paint = s.paintEvent != 0 && e.type == s.paintEvent;
   if (paint) id = static_cast<uint32_t>(e.user.code);
@@ -427,6 +437,10 @@ void PlatformWindow::HandleSdlEvent(const SDL_Event& e) {
 }
 
 // ---- The window system and its loop -----------------------------------------------------
+
+bool QuitRequested() { return windowSystem().quitRequested; }
+void SetOnQuitRequest(std::function<void()> handler) { windowSystem().onQuitRequest = std::move(handler); }
+void ClearQuitRequest() { windowSystem().quitRequested = false; }
 
 void SetKeyDownPreview(TKeyDownPreview preview) { windowSystem().keyDownPreview = std::move(preview); }
 

@@ -155,6 +155,13 @@ using TKeyDownPreview = std::function<bool(uint16_t key, uint16_t shift)>;
 void SetKeyDownPreview(TKeyDownPreview preview);
 bool HasKeyDownPreview();
 
+// The user or the system asked the program to end (SIGINT, SIGTERM, the session ending):
+// set once such a request arrived, and the handler (when set) is told at once.
+bool QuitRequested();
+void SetOnQuitRequest(std::function<void()> handler);
+// Tests forget a request they made.
+void ClearQuitRequest();
+
 // Starts SDL's video system and text input, and makes posted messages wake the event
 // wait. False with error set when SDL cannot start.
 bool StartWindowSystem(std::string& error);
