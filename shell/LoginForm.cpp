@@ -144,7 +144,11 @@ bool TfrmLogin::ShowModal() {
   edtName_->SetFocus();
   edtName_->SetCaret(static_cast<int32_t>(edtName_->GetText().size()), false);
   screen_->Refresh();
-  RunModalLoop(*window_, [this] { return closed_; });
+  // A request to end the program cancels the dialog.
+  RunModalLoop(*window_, [this] {
+    if (!closed_ && QuitRequested()) btnCancelClick();
+    return closed_;
+  });
   return ok_;
 }
 

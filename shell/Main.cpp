@@ -120,8 +120,14 @@ int ProgramMain() {
       auto form = std::make_unique<TfrmMain>();
       state().form = form.get();
       if (!form->Closed() && form->Window() != nullptr) form->Window()->Show();
+      bool quitting = false;
       while (!form->Closed()) {
         try {
+          // SIGINT, SIGTERM or the session's end: the form closes as its own close would.
+          if (QuitRequested() && !quitting) {
+            quitting = true;
+            form->ToCloseForm();
+          }
           WaitAndProcessWindowEvents(50);
         } catch (const std::exception& e) {
           HandleApplicationException(e);

@@ -141,6 +141,19 @@ TEST_F(LoginDialog, TheCloseButtonAndTheCancelButtonCancel) {
   EXPECT_EQ(form->GetLoginPassword(), "");
 }
 
+TEST_F(LoginDialog, ARequestToEndTheProgramCancels) {
+  form->SetLoginName("bob");
+  text("x");
+  then([] {
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+  });
+  EXPECT_FALSE(form->ShowModal());
+  EXPECT_TRUE(QuitRequested());
+  ClearQuitRequest();
+}
+
 TEST_F(LoginDialog, TheRegistrationButtonOpensTheConfiguredPage) {
   LocalCfg.RegularURL = "https://example.invalid/register";
   std::vector<std::string> opened;
