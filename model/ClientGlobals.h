@@ -21,22 +21,22 @@ inline constexpr int64_t kCaptionListLifetime = 600000;
 // Puts this game's count into the shared caption list and returns the caption:
 // "Korvath <Tarvo(" sum ")--" then name "(" value ")" for every game, then ">".
 // A count in the list that is not a decimal number throws EConvertError.
-void BuildInstanceCaption(int32_t Count, std::string& Caption);
+void BuildInstanceCaption(int32_t count, std::string& caption);
 // The same at a given millisecond tick.
-void BuildInstanceCaption(int32_t Count, std::string& Caption, uint32_t NowTick);
+void BuildInstanceCaption(int32_t count, std::string& caption, uint32_t nowTick);
 
 // The voice folder ("21\", "00\" or empty) for a player's region code. A code that is not a
 // single plain name never becomes part of a path: it counts as no code (and is logged).
-void RegionSoundFolder(std::string_view RegionCode, std::string& Folder);
+void RegionSoundFolder(std::string_view regionCode, std::string& folder);
 
-void ClearVisualize(TVisualizeInfo& Info);
-bool SameVisualize(const TVisualizeInfo& A, const TVisualizeInfo& B);
+void ClearVisualize(TVisualizeInfo& info);
+bool SameVisualize(const TVisualizeInfo& a, const TVisualizeInfo& b);
 
 bool IsAutoReenterEnabled();
-void SetGameStartedFlag(uint8_t Flag);
+void SetGameStartedFlag(uint8_t flag);
 uint8_t GetGameStartedFlag();
-void SetReenterCount(int32_t Count);
+void SetReenterCount(int32_t count);
 int32_t GetReenterCount();
 void DecReenterCount();
 // The record kept for re-entry; nothing stores into it, so it is always the empty record.
-void GetSavedMainServerData(TtagMainServerData& Data);
+void GetSavedMainServerData(TtagMainServerData& data);

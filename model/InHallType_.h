@@ -40,24 +40,24 @@ class TUserList : public VObject {
   TUserList() = default;
 
   // Appends a new user, or replaces the record of the user of that name (keeping its place).
-  // KeepGuild keeps the stored guild record and the three fields after it, which "[sh_UI]"
+  // keepGuild keeps the stored guild record and the three fields after it, which "[sh_UI]"
   // does not carry.
-  void AddOrUpdate(const TtagUser& User, bool KeepGuild);
-  void Remove(std::string_view Name);
+  void AddOrUpdate(const TtagUser& user, bool keepGuild);
+  void Remove(std::string_view name);
   // No event when the list is already empty.
   void Clear();
-  TUser* FindByName(std::string_view Name) const;
+  TUser* FindByName(std::string_view name) const;
   int32_t Count() const { return static_cast<int32_t>(items_.size()); }
   // nullptr for an index outside the list.
-  TUser* GetUser(int32_t Index) const;
+  TUser* GetUser(int32_t index) const;
 
   // Both take effect at the next change. Equal keys keep their arrival order.
-  void SetDescending(bool Flag) { descending_ = Flag; }
-  void SetSortKey(uint8_t Key) { sortKey_ = Key; }
+  void SetDescending(bool flag) { descending_ = flag; }
+  void SetSortKey(uint8_t key) { sortKey_ = key; }
   bool GetDescending() const { return descending_; }
   uint8_t GetSortKey() const { return sortKey_; }
 
-  void SetOnChange(TNotifyEvent Handler) { OnChange = std::move(Handler); }
+  void SetOnChange(TNotifyEvent handler) { OnChange = std::move(handler); }
   void Changed();
 
  private:
@@ -79,15 +79,15 @@ class TRoom : public VObject {
 // The tables of the hall, always sorted by name (byte strings, smaller first).
 class TRoomList : public VObject {
  public:
-  void AddOrUpdate(const TtagRoom& Room);
+  void AddOrUpdate(const TtagRoom& room);
   // No event when the list is already empty.
   void Clear();
-  TRoom* FindByName(std::string_view Name) const;
+  TRoom* FindByName(std::string_view name) const;
   int32_t Count() const { return static_cast<int32_t>(items_.size()); }
   // nullptr for an index outside the list.
-  TRoom* GetRoom(int32_t Index) const;
+  TRoom* GetRoom(int32_t index) const;
 
-  void SetOnChange(TNotifyEvent Handler) { OnChange = std::move(Handler); }
+  void SetOnChange(TNotifyEvent handler) { OnChange = std::move(handler); }
 
  private:
   void changed();
@@ -115,45 +115,45 @@ class TFriendList : public VObject {
   // Users is borrowed for the online flag and must outlive the list.
   explicit TFriendList(const TUserList& Users) : users_(Users) {}
 
-  void AddFriend(std::string_view Name);
+  void AddFriend(std::string_view name);
   // A manager is kept, but the event still fires.
-  void RemoveFriend(std::string_view Name);
-  void AddBlackMan(std::string_view Name);
-  void AddBlackMans(const TStringArray& Names);
-  void RemoveBlackMan(std::string_view Name);
-  void SetFriends(const TStringArray& Friends, const TStringArray& Managers);
+  void RemoveFriend(std::string_view name);
+  void AddBlackMan(std::string_view name);
+  void AddBlackMans(const TStringArray& names);
+  void RemoveBlackMan(std::string_view name);
+  void SetFriends(const TStringArray& friends, const TStringArray& managers);
 
   int32_t FriendCount() const { return static_cast<int32_t>(friends_.size()); }
   int32_t BlackManCount() const { return static_cast<int32_t>(blackMans_.size()); }
   int32_t GroupCount() const { return static_cast<int32_t>(group_.size()); }
-  int32_t FriendIndexOf(std::string_view Name) const;
-  bool IsBlackMan(std::string_view Name) const;
-  bool IsManager(std::string_view Name) const;
+  int32_t FriendIndexOf(std::string_view name) const;
+  bool IsBlackMan(std::string_view name) const;
+  bool IsManager(std::string_view name) const;
 
-  // Info of Name; returns the in-group flag.
-  bool GetInfo(std::string_view Name, TFriendInfo& Info) const;
-  // Info of the name at Index of each list; an index outside the list gives an empty Info
+  // info of name; returns the in-group flag.
+  bool GetInfo(std::string_view name, TFriendInfo& info) const;
+  // info of the name at index of each list; an index outside the list gives an empty info
   // and false.
-  bool GetFriendInfo(int32_t Index, TFriendInfo& Info) const;
-  bool GetBlackManInfo(int32_t Index, TFriendInfo& Info) const;
-  bool GetGroupMemberInfo(int32_t Index, TFriendInfo& Info) const;
+  bool GetFriendInfo(int32_t index, TFriendInfo& info) const;
+  bool GetBlackManInfo(int32_t index, TFriendInfo& info) const;
+  bool GetGroupMemberInfo(int32_t index, TFriendInfo& info) const;
 
-  void AddGroupMembers(const TStringArray& Names);
-  void RemoveGroupMember(std::string_view Name);
+  void AddGroupMembers(const TStringArray& names);
+  void RemoveGroupMember(std::string_view name);
   // Without an event.
   void ClearGroup() { group_.clear(); }
-  // True when the group holds more than one name, or one name that is not OwnName.
-  bool GroupHasOthers(std::string_view OwnName) const;
+  // True when the group holds more than one name, or one name that is not ownName.
+  bool GroupHasOthers(std::string_view ownName) const;
 
-  void SetOnChange(TNotifyEvent Handler) { OnChange = std::move(Handler); }
-  void SetOnGroupFormed(TNotifyEvent Handler) { OnGroupFormed = std::move(Handler); }
+  void SetOnChange(TNotifyEvent handler) { OnChange = std::move(handler); }
+  void SetOnGroupFormed(TNotifyEvent handler) { OnGroupFormed = std::move(handler); }
   void DoGroupFormed();
   // Sorts the friends, then fires OnChange.
   void Changed();
 
  private:
   using NameList = std::vector<std::string>;
-  bool infoAt(const NameList& List, int32_t Index, TFriendInfo& Info) const;
+  bool infoAt(const NameList& list, int32_t index, TFriendInfo& info) const;
 
   const TUserList& users_;
   NameList friends_;    // sorted by Changed
@@ -180,14 +180,14 @@ struct TChatInfo {
 // newest N when one more arrives; a negative limit keeps every line.
 class TChatList : public VObject {
  public:
-  void AddLine(std::string_view Sender, std::string_view Target, std::string_view Text, uint8_t Kind,
-               uint8_t Flag);
+  void AddLine(std::string_view sender, std::string_view target, std::string_view text, uint8_t kind,
+               uint8_t flag);
   void Clear() { lines_.clear(); }
   int32_t Count() const { return static_cast<int32_t>(lines_.size()); }
-  // False (and Info left alone) for an index outside the list.
-  bool GetLine(int32_t Index, TChatInfo& Info) const;
+  // False (and info left alone) for an index outside the list.
+  bool GetLine(int32_t index, TChatInfo& info) const;
   // Trims at once when the limit changes.
-  void SetMaxCount(int32_t Limit);
+  void SetMaxCount(int32_t limit);
   int32_t GetMaxCount() const { return maxCount_; }
 
  private:
@@ -210,15 +210,15 @@ class IDelayListener {
 // every received message), and the listener is called every interval while it is above 0.
 class TTestDelay : public VObject {
  public:
-  // Listener is borrowed and must outlive the tester. The first form runs on a timer of
+  // listener is borrowed and must outlive the tester. The first form runs on a timer of
   // the installed factory (the window timer: ticks on the GUI thread's message loop); the
   // second owns the given timer.
-  explicit TTestDelay(IDelayListener* Listener);
-  TTestDelay(IDelayListener* Listener, std::unique_ptr<IIntervalTimer> Timer);
+  explicit TTestDelay(IDelayListener* listener);
+  TTestDelay(IDelayListener* listener, std::unique_ptr<IIntervalTimer> timer);
   ~TTestDelay() override;
 
   void Restart();
-  void SetInterval(int32_t Milliseconds);
+  void SetInterval(int32_t milliseconds);
   int32_t GetInterval() const { return interval_; }
   // Milliseconds since the last restart, across the tick's wrap.
   uint32_t Elapsed() const;

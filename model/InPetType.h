@@ -42,40 +42,40 @@ struct TPetPropertyInfo {
 };
 using TPetPropertyInfos = std::array<TPetPropertyInfo, 3>;
 
-// X * 0.45 + 0.55, in extended precision, so the zoom has the digits the pictures were made for.
-double PetScaleFactor(double X);
+// x * 0.45 + 0.55, in extended precision, so the zoom has the digits the pictures were made for.
+double PetScaleFactor(double x);
 
 class TPet : public VObject {
  public:
-  // A copy of Info and the table's two pet values (either may be null: it then reads 0).
-  TPet(const TtagPetInfo& Info, const int32_t* TableValue32, const int64_t* TableValue64);
+  // A copy of info and the table's two pet values (either may be null: it then reads 0).
+  TPet(const TtagPetInfo& info, const int32_t* tableValue32, const int64_t* tableValue64);
   // Empty owner and pet names and state 5: how a player makes its pet on first use.
-  static std::unique_ptr<TPet> CreateEmpty(const int32_t* TableValue32, const int64_t* TableValue64);
+  static std::unique_ptr<TPet> CreateEmpty(const int32_t* tableValue32, const int64_t* tableValue64);
 
   const TtagPetInfo& GetInfo() const { return info_; }
-  void SetInfo(const TtagPetInfo& Info) { info_ = Info; }
+  void SetInfo(const TtagPetInfo& info) { info_ = info; }
 
-  void GetOwner(std::string& Name) const { Name = info_.OwnerName; }
-  void SetOwner(std::string_view Name) { info_.OwnerName = Name; }
-  void GetPetName(std::string& Name) const { Name = info_.PetName; }
+  void GetOwner(std::string& name) const { name = info_.OwnerName; }
+  void SetOwner(std::string_view name) { info_.OwnerName = name; }
+  void GetPetName(std::string& name) const { name = info_.PetName; }
   uint8_t GetState() const { return info_.State; }
   // Experience, full bar and grade, in this order.
-  void GetInfoValues(std::array<int32_t, 3>& Values) const;
+  void GetInfoValues(std::array<int32_t, 3>& values) const;
 
   // The feed flag: the pet panel enables its feed button by it.
-  void SetFlag(uint8_t Flag) { feedFlag_ = Flag; }
+  void SetFlag(uint8_t flag) { feedFlag_ = flag; }
   uint8_t GetFlag() const { return feedFlag_; }
 
-  void SetProperties(const TPetPropertyInfos& Properties) { properties_ = Properties; }
+  void SetProperties(const TPetPropertyInfos& properties) { properties_ = properties; }
   const TPetPropertyInfos& GetProperties() const { return properties_; }
 
   // The property points left.
-  void SetValue(int32_t Value) { value_ = Value; }
+  void SetValue(int32_t value) { value_ = value; }
   int32_t GetValue() const { return value_; }
 
   // The pet's own 64-bit value: the money it carries.
   int64_t GetValue64() const { return ownValue64_; }
-  void SetValue64(int64_t Value) { ownValue64_ = Value; }
+  void SetValue64(int64_t value) { ownValue64_ = value; }
 
   // The table's pet values, as they are now.
   int64_t GetOwnerValue64() const { return tableValue64_ ? *tableValue64_ : 0; }
@@ -97,17 +97,17 @@ class IPetEventListener;
 // play only for a seat whose pet the table shows.
 class IPetView {
  public:
-  virtual void SetEventListener(IPetEventListener* Listener) = 0;
-  virtual void ShowPet(int32_t Seat) = 0;
+  virtual void SetEventListener(IPetEventListener* listener) = 0;
+  virtual void ShowPet(int32_t seat) = 0;
   // Only for the local player's seat while the local user is seated.
-  virtual void RefreshPetPanel(int32_t Seat) = 0;
-  virtual void PetHungry(int32_t Seat) = 0;
-  virtual void PetGreet(int32_t Seat) = 0;
-  virtual void PetDie(int32_t Seat) = 0;
-  virtual void PetEat(int32_t Seat, int32_t Value1, int32_t Value2, int32_t Value3) = 0;
-  virtual void PetUpgrade(int32_t Seat, int32_t Value, double Scale1, double Scale2,
-                          const TtagPetInfo& NewInfo, const TtagPetInfo& OldInfo) = 0;
-  virtual void PetSpitMoney(int32_t Seat, int32_t Value1, int32_t Value2, int32_t Value3) = 0;
+  virtual void RefreshPetPanel(int32_t seat) = 0;
+  virtual void PetHungry(int32_t seat) = 0;
+  virtual void PetGreet(int32_t seat) = 0;
+  virtual void PetDie(int32_t seat) = 0;
+  virtual void PetEat(int32_t seat, int32_t value1, int32_t value2, int32_t value3) = 0;
+  virtual void PetUpgrade(int32_t seat, int32_t value, double scale1, double scale2,
+                          const TtagPetInfo& newInfo, const TtagPetInfo& oldInfo) = 0;
+  virtual void PetSpitMoney(int32_t seat, int32_t value1, int32_t value2, int32_t value3) = 0;
 
  protected:
   ~IPetView() = default;
@@ -116,10 +116,10 @@ class IPetView {
 // What the user does with a pet, and the end of a pet event (implemented by the table document).
 class IPetEventListener {
  public:
-  virtual void PetFeed(const std::string& Name) = 0;
-  virtual void PetPropertyAdd(const std::string& OwnerName, const std::string& PetName, int32_t Index) = 0;
+  virtual void PetFeed(const std::string& name) = 0;
+  virtual void PetPropertyAdd(const std::string& ownerName, const std::string& petName, int32_t index) = 0;
   // The view hands back a finished pet event; the listener takes it and frees it.
-  virtual void PetEventDone(std::unique_ptr<TPet> Pet) = 0;
+  virtual void PetEventDone(std::unique_ptr<TPet> pet) = 0;
 
  protected:
   ~IPetEventListener() = default;

@@ -28,14 +28,14 @@ struct THitPaiInfo {
 class TPaiInfo : public VObject {
  public:
   // kNoCard for an index outside the hand.
-  TCardNo GetHandCard(int32_t Index) const;
-  void SetHandCards(std::span<const TCardNo> Cards) { hand_.assign(Cards.begin(), Cards.end()); }
+  TCardNo GetHandCard(int32_t index) const;
+  void SetHandCards(std::span<const TCardNo> cards) { hand_.assign(cards.begin(), cards.end()); }
   const TCardNoArray& GetHandCards() const { return hand_; }
-  // False (Hit left alone) for a trick that was never stored.
-  bool GetHit(int32_t Index, THitPaiInfo& Hit) const;
-  // Grows the plays to Index + 1 when needed. A trick below 0 or at kMaxTrickCount or
+  // False (hit left alone) for a trick that was never stored.
+  bool GetHit(int32_t index, THitPaiInfo& hit) const;
+  // Grows the plays to index + 1 when needed. A trick below 0 or at kMaxTrickCount or
   // above is logged and refused (false).
-  bool SetHit(int32_t Index, const THitPaiInfo& Hit);
+  bool SetHit(int32_t index, const THitPaiInfo& hit);
   int32_t HitCount() const { return static_cast<int32_t>(hits_.size()); }
 
  private:
@@ -56,7 +56,7 @@ class TPlayer : public TPlayer_Base {
   // Made on first use; freed by the round reset and by clearing.
   TPaiInfo& GetPaiInfo();
   bool HasPaiInfo() const { return paiInfo_ != nullptr; }
-  void SetValue168(int32_t Value) { value168_ = Value; }
+  void SetValue168(int32_t value) { value168_ = value; }
   int32_t GetValue168() const { return value168_; }
 
  private:
@@ -81,58 +81,58 @@ class TPaiShiData final : public TPaiShiData_Base {
   void ResetRound() override;
 
   // The players are all TPlayer; nullptr for an index that is not a player index.
-  TPlayer* GetPlayer(int32_t Index) const { return static_cast<TPlayer*>(GetPlayerByIndex(Index)); }
+  TPlayer* GetPlayer(int32_t index) const { return static_cast<TPlayer*>(GetPlayerByIndex(index)); }
   // nullptr while the own name was never found at the table.
   TPlayer* GetMyPlayer() const { return GetPlayer(GetMySeat()); }
-  // The place of Seat on the screen relative to the local player, 0-3 for every Seat and
-  // own seat (also -1): (Seat - own seat + 40000) mod 4.
-  int32_t ToViewSeat(int32_t Seat) const;
+  // The place of seat on the screen relative to the local player, 0-3 for every seat and
+  // own seat (also -1): (seat - own seat + 40000) mod 4.
+  int32_t ToViewSeat(int32_t seat) const;
 
-  void SetBankerSeat(int32_t Value) { bankerSeat_ = Value; }
+  void SetBankerSeat(int32_t value) { bankerSeat_ = value; }
   int32_t GetBankerSeat() const { return bankerSeat_; }
-  void SetBidPoints(int32_t Value) { bidPoints_ = Value; }
+  void SetBidPoints(int32_t value) { bidPoints_ = value; }
   int32_t GetBidPoints() const { return bidPoints_; }
-  void SetBottomCards(std::span<const TCardNo> Cards) { bottomCards_.assign(Cards.begin(), Cards.end()); }
-  void GetBottomCards(TCardNoArray& Cards) const { Cards = bottomCards_; }
-  void SetTrumpSuit(uint8_t Value) { trumpSuit_ = Value; }
+  void SetBottomCards(std::span<const TCardNo> cards) { bottomCards_.assign(cards.begin(), cards.end()); }
+  void GetBottomCards(TCardNoArray& cards) const { cards = bottomCards_; }
+  void SetTrumpSuit(uint8_t value) { trumpSuit_ = value; }
   uint8_t GetTrumpSuit() const { return trumpSuit_; }
-  void SetGiveUpAllowed(bool Value) { giveUpAllowed_ = Value; }
+  void SetGiveUpAllowed(bool value) { giveUpAllowed_ = value; }
   bool GetGiveUpAllowed() const { return giveUpAllowed_; }
   // The first call of a round takes T as the first trick; a new T starts its plays at 0,
   // the same T again changes nothing.
-  void SetTrickNo(int32_t Trick);
+  void SetTrickNo(int32_t trick);
   int32_t GetTrickNo() const { return trickNo_; }
   int32_t GetFirstTrickNo() const { return firstTrickNo_; }
-  void SetPlayCount(int32_t Count) { playCount_ = Count; }
+  void SetPlayCount(int32_t count) { playCount_ = count; }
   void IncPlayCount() { ++playCount_; }
   int32_t GetPlayCount() const { return playCount_; }
-  void AddPointCard(TCardNo Card, int32_t Factor) { pointCards_.emplace_back(Card, Factor); }
-  void AddPointCards(const TCardNoArray& Cards, int32_t Factor);
+  void AddPointCard(TCardNo card, int32_t factor) { pointCards_.emplace_back(card, factor); }
+  void AddPointCards(const TCardNoArray& cards, int32_t factor);
   const TPointCardArray& GetPointCards() const { return pointCards_; }
-  void SetPoints(int32_t Value) { points_ = Value; }
+  void SetPoints(int32_t value) { points_ = value; }
   int32_t GetPoints() const { return points_; }
-  void SetResultKind(uint8_t Value) { resultKind_ = Value; }
+  void SetResultKind(uint8_t value) { resultKind_ = value; }
   uint8_t GetResultKind() const { return resultKind_; }
-  void SetSeatResults(const TIntegerArray& Results) { seatResults_ = Results; }
+  void SetSeatResults(const TIntegerArray& results) { seatResults_ = results; }
   const TIntegerArray& GetSeatResults() const { return seatResults_; }
-  void SetGaveUp(bool Value) { gaveUp_ = Value; }
+  void SetGaveUp(bool value) { gaveUp_ = value; }
   bool GetGaveUp() const { return gaveUp_; }
-  void SetPlayMode(uint8_t Value) { playMode_ = Value; }
+  void SetPlayMode(uint8_t value) { playMode_ = value; }
   uint8_t GetPlayMode() const { return playMode_; }
-  void SetMultiple(int32_t Value) { multiple_ = Value; }
+  void SetMultiple(int32_t value) { multiple_ = value; }
   int32_t GetMultiple() const { return multiple_; }
-  void SetLevelChange(int32_t Value) { levelChange_ = Value; }
+  void SetLevelChange(int32_t value) { levelChange_ = value; }
   int32_t GetLevelChange() const { return levelChange_; }
-  void SetJackpotValue(int64_t Value) { jackpotValue_ = Value; }
+  void SetJackpotValue(int64_t value) { jackpotValue_ = value; }
   int64_t GetJackpotValue() const { return jackpotValue_; }
-  void SetJackpotFlag(uint8_t Value) { jackpotFlag_ = Value; }
+  void SetJackpotFlag(uint8_t value) { jackpotFlag_ = value; }
   uint8_t GetJackpotFlag() const { return jackpotFlag_; }
-  void SetDeskColor(uint8_t Value) { deskColor_ = Value; }
+  void SetDeskColor(uint8_t value) { deskColor_ = value; }
   uint8_t GetDeskColor() const { return deskColor_; }
   // Borrowed from the hall data, which outlives the table.
-  void SetTaskPropManager(TTaskPropDataManager* Value) { taskProps_ = Value; }
+  void SetTaskPropManager(TTaskPropDataManager* value) { taskProps_ = value; }
   TTaskPropDataManager* GetTaskPropManager() const { return taskProps_; }
-  void SetHallRef200(void* Value) { hallRef_ = Value; }
+  void SetHallRef200(void* value) { hallRef_ = value; }
   void* GetHallRef200() const { return hallRef_; }
 
  private:
@@ -164,15 +164,15 @@ class TPaiShiData final : public TPaiShiData_Base {
 // The user's game actions, from the controller to the document (after the base's).
 class IPaiRoomListener : public IPaiRoomListener_Base {
  public:
-  virtual void SelectBid(const std::string& Text, int32_t Value1, int32_t Value2) = 0;
-  virtual void BuryCards(const std::string& Text, int32_t Value, const TCardNoArray& Cards) = 0;
-  virtual void SelectTrump(const std::string& Text, int32_t Value, uint8_t Suit) = 0;
-  virtual void PlayCards(const std::string& Text, int32_t Value1, int32_t Value2, const TCardNoArray& Cards) = 0;
-  virtual void Surrender(const std::string& Text, int32_t Value) = 0;
-  virtual void ServerReplace(const std::string& Text, int32_t Value, uint8_t Flag) = 0;
-  virtual void QueryLeaguer(const std::string& Text1, const std::string& Text2) = 0;
-  virtual void ReplyGuildInvite(const std::string& Text1, const std::string& Text2, const std::string& Text3,
-                                bool Accept) = 0;
+  virtual void SelectBid(const std::string& text, int32_t value1, int32_t value2) = 0;
+  virtual void BuryCards(const std::string& text, int32_t value, const TCardNoArray& cards) = 0;
+  virtual void SelectTrump(const std::string& text, int32_t value, uint8_t suit) = 0;
+  virtual void PlayCards(const std::string& text, int32_t value1, int32_t value2, const TCardNoArray& cards) = 0;
+  virtual void Surrender(const std::string& text, int32_t value) = 0;
+  virtual void ServerReplace(const std::string& text, int32_t value, uint8_t flag) = 0;
+  virtual void QueryLeaguer(const std::string& text1, const std::string& text2) = 0;
+  virtual void ReplyGuildInvite(const std::string& text1, const std::string& text2, const std::string& text3,
+                                bool accept) = 0;
   virtual void SecondLock() = 0;
   virtual void SecondUnlock() = 0;
   virtual void Reserved3() = 0;
@@ -187,39 +187,39 @@ class IPaiRoomProcess_Game : public IPaiRoomProcess_Base {
  public:
   virtual void GameStarted() = 0;
   virtual void StartDeal() = 0;
-  virtual void AskBid(int32_t Seat, int32_t MustBid, int32_t MaxBid) = 0;
-  virtual void ShowBid(int32_t Seat, int32_t Points, int32_t Value) = 0;
-  virtual void ShowBidResult(int32_t BankerSeat, int32_t BidPoints, int32_t Multiple) = 0;
-  virtual void ShowBottomCards(int32_t Seat, const TCardNoArray& Cards) = 0;
-  virtual void ShowBuriedCards(int32_t Seat, const TCardNoArray& Cards) = 0;
-  virtual void AskTrump(int32_t Seat) = 0;
-  virtual void ShowTrump(int32_t Seat, uint8_t Suit) = 0;
-  virtual void AllowSurrender(int32_t Seat, uint8_t Allowed) = 0;
-  virtual void ShowSurrender(int32_t Seat) = 0;
-  virtual void AskPlay(int32_t Seat, int32_t Value1, int32_t Value2, int32_t Value3, int32_t Value4,
-                       int32_t Value5) = 0;
-  virtual void ShowPlay(int32_t Seat, int32_t Trick, const TCardNoArray& Cards, int32_t Value) = 0;
-  virtual void ShowPlayError(int32_t Seat, int32_t Value1, int32_t Value2, const TCardNoArray& Cards1,
-                             const TCardNoArray& Cards2) = 0;
-  virtual void ShowTrickResult(int32_t Trick, int32_t WinnerSeat, const TCardNoArray& PointCards,
-                               uint8_t HasPoints) = 0;
-  virtual void ShowBottomResult(int32_t Seat, uint8_t HasPoints, const TCardNoArray& BottomCards, int32_t Factor,
-                                const TCardNoArray& PointCards) = 0;
-  virtual void ShowPointsWon(int32_t Points, uint8_t ResultKind) = 0;
-  virtual void SetGuildInterface(VObject* Interface) = 0;
-  virtual void QueryHandCards(const TCardNoArray& Cards, TCardNoArray& Result) = 0;
-  virtual void AskGuildInvite(const std::string& Text1, const std::string& Text2, const std::string& Text3,
-                              int32_t Value) = 0;
-  virtual void ShowGuildInviteError(const std::string& Name, int32_t Code, int32_t Value1, int32_t Value2) = 0;
-  virtual void SetCompeteTitle(const std::string& Title, int32_t Index, int32_t Value1, int32_t Value2,
-                               int32_t Value3) = 0;
-  virtual void CompeteStart(int32_t Value) = 0;
+  virtual void AskBid(int32_t seat, int32_t mustBid, int32_t maxBid) = 0;
+  virtual void ShowBid(int32_t seat, int32_t points, int32_t value) = 0;
+  virtual void ShowBidResult(int32_t bankerSeat, int32_t bidPoints, int32_t multiple) = 0;
+  virtual void ShowBottomCards(int32_t seat, const TCardNoArray& cards) = 0;
+  virtual void ShowBuriedCards(int32_t seat, const TCardNoArray& cards) = 0;
+  virtual void AskTrump(int32_t seat) = 0;
+  virtual void ShowTrump(int32_t seat, uint8_t suit) = 0;
+  virtual void AllowSurrender(int32_t seat, uint8_t allowed) = 0;
+  virtual void ShowSurrender(int32_t seat) = 0;
+  virtual void AskPlay(int32_t seat, int32_t value1, int32_t value2, int32_t value3, int32_t value4,
+                       int32_t value5) = 0;
+  virtual void ShowPlay(int32_t seat, int32_t trick, const TCardNoArray& cards, int32_t value) = 0;
+  virtual void ShowPlayError(int32_t seat, int32_t value1, int32_t value2, const TCardNoArray& cards1,
+                             const TCardNoArray& cards2) = 0;
+  virtual void ShowTrickResult(int32_t trick, int32_t winnerSeat, const TCardNoArray& pointCards,
+                               uint8_t hasPoints) = 0;
+  virtual void ShowBottomResult(int32_t seat, uint8_t hasPoints, const TCardNoArray& bottomCards, int32_t factor,
+                                const TCardNoArray& pointCards) = 0;
+  virtual void ShowPointsWon(int32_t points, uint8_t resultKind) = 0;
+  virtual void SetGuildInterface(VObject* interface) = 0;
+  virtual void QueryHandCards(const TCardNoArray& cards, TCardNoArray& result) = 0;
+  virtual void AskGuildInvite(const std::string& text1, const std::string& text2, const std::string& text3,
+                              int32_t value) = 0;
+  virtual void ShowGuildInviteError(const std::string& name, int32_t code, int32_t value1, int32_t value2) = 0;
+  virtual void SetCompeteTitle(const std::string& title, int32_t index, int32_t value1, int32_t value2,
+                               int32_t value3) = 0;
+  virtual void CompeteStart(int32_t value) = 0;
   virtual void RefreshCompete() = 0;
-  virtual void ShowCompeteAward(const std::string& AwardName, int32_t TimeMs, const std::string& GuildName) = 0;
-  virtual void CompeteFlare(int32_t Value) = 0;
-  virtual void SetCompeteRemainTime(int32_t TimeMs) = 0;
-  virtual void ShowCompeteGain(uint8_t Gained, int64_t Amount) = 0;
-  virtual void SetCompetePrizeNumber(int32_t Number) = 0;
+  virtual void ShowCompeteAward(const std::string& awardName, int32_t timeMs, const std::string& guildName) = 0;
+  virtual void CompeteFlare(int32_t value) = 0;
+  virtual void SetCompeteRemainTime(int32_t timeMs) = 0;
+  virtual void ShowCompeteGain(uint8_t gained, int64_t amount) = 0;
+  virtual void SetCompetePrizeNumber(int32_t number) = 0;
 
  protected:
   ~IPaiRoomProcess_Game() = default;

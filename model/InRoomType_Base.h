@@ -32,7 +32,7 @@ inline constexpr int32_t kMaxPlayerCount = 256;
 class TPlayer_Base : public VObject {
  public:
   // The table's pet values, borrowed for the pet this player makes (either may be null).
-  explicit TPlayer_Base(const int64_t* PetValue64 = nullptr, const int32_t* PetValue32 = nullptr);
+  explicit TPlayer_Base(const int64_t* petValue64 = nullptr, const int32_t* petValue32 = nullptr);
   ~TPlayer_Base() override;
 
   // Clears the round flags, books the round money into the money and takes the last grade
@@ -42,42 +42,42 @@ class TPlayer_Base : public VObject {
   // pet and guild-match data freed.
   virtual void Clear();
 
-  void GetName(std::string& Name) const { Name = user_.Name; }
+  void GetName(std::string& name) const { name = user_.Name; }
   const std::string& Name() const { return user_.Name; }
   uint8_t GetSex() const { return user_.Sex; }
   int64_t GetMoney() const { return user_.Money; }
-  void SetMoney(int64_t Money) { user_.Money = Money; }
-  void GetUserValues(TVisualizeInfo& Values) const { Values = user_.Visualize; }
-  void GetSoundRegion(std::string& Folder) const { Folder = user_.RegionFolder; }
-  void GetText56(std::string& Text) const { Text = user_.RegionText; }
-  void GetGradeInfo(TGradeInfo& Grade) const { Grade = user_.Grade; }
-  void SetGradeInfo(const TGradeInfo& Grade) { user_.Grade = Grade; }
+  void SetMoney(int64_t money) { user_.Money = money; }
+  void GetUserValues(TVisualizeInfo& values) const { values = user_.Visualize; }
+  void GetSoundRegion(std::string& folder) const { folder = user_.RegionFolder; }
+  void GetText56(std::string& text) const { text = user_.RegionText; }
+  void GetGradeInfo(TGradeInfo& grade) const { grade = user_.Grade; }
+  void SetGradeInfo(const TGradeInfo& grade) { user_.Grade = grade; }
   // Appends to the grade history and raises the best gain of grade numbers in the round.
-  void AddGradeChange(const TGradeInfo& Grade);
-  void SetConsortiaInfo(const TConsortiaInfo& Info) { user_.Consortia = Info; }
+  void AddGradeChange(const TGradeInfo& grade);
+  void SetConsortiaInfo(const TConsortiaInfo& info) { user_.Consortia = info; }
   bool IsEmpty() const { return user_.Name.empty(); }
 
   // The whole record, as a seat message stores it; the associator flag follows the record.
-  void SetUser(const TtagUser& User);
+  void SetUser(const TtagUser& user);
   const TtagUser& GetUser() const { return user_; }
 
-  void SetReady(bool Flag) { ready_ = Flag; }
+  void SetReady(bool flag) { ready_ = flag; }
   bool GetReady() const { return ready_; }
   // State 0 and state 1 exclude each other: setting one clears the other.
-  void SetStatus0Flag(bool Flag);
-  void SetStatus1Flag(bool Flag);
-  void SetStatus2Flag(bool Flag) { status2_ = Flag; }
+  void SetStatus0Flag(bool flag);
+  void SetStatus1Flag(bool flag);
+  void SetStatus2Flag(bool flag) { status2_ = flag; }
   bool GetStatus0Flag() const { return status0_; }
   bool GetStatus1Flag() const { return status1_; }
   bool GetStatus2Flag() const { return status2_; }
-  void SetRoundMoney(int64_t Money) { roundMoney_ = Money; }
+  void SetRoundMoney(int64_t money) { roundMoney_ = money; }
   int64_t GetRoundMoney() const { return roundMoney_; }
   const TGradeInfoArray& GetGradeHistory() const { return gradeHistory_; }
-  void SetAssociator(bool Flag) { associator_ = Flag; }
+  void SetAssociator(bool flag) { associator_ = flag; }
   bool GetAssociator() const { return associator_; }
-  void SetValue28(int32_t Value) { bestGradeGain_ = Value; }
+  void SetValue28(int32_t value) { bestGradeGain_ = value; }
   int32_t GetValue28() const { return bestGradeGain_; }
-  void SetFlag32(bool Flag) { roundFlag_ = Flag; }
+  void SetFlag32(bool flag) { roundFlag_ = flag; }
   bool GetFlag32() const { return roundFlag_; }
 
   // Made on first use, with the table's pet values and the player's name as its owner.
@@ -120,76 +120,76 @@ class TPaiShiData_Base : public VObject {
   virtual std::unique_ptr<TPlayer_Base> CreatePlayer();
   // The local user watches: the own index is an onlooker's.
   virtual bool IsMeLookOn() const;
-  // Name watches; false for a name at no index.
-  virtual bool IsLookOn(std::string_view Name) const;
-  // Exchanges the players at A and B; nothing (logged) when either is not a player index.
-  virtual void SwapSeats(int32_t A, int32_t B);
-  // Clears the player at Index; nothing when Index is not a player index.
-  virtual void ClearPlayer(int32_t Index);
+  // name watches; false for a name at no index.
+  virtual bool IsLookOn(std::string_view name) const;
+  // Exchanges the players at a and b; nothing (logged) when either is not a player index.
+  virtual void SwapSeats(int32_t a, int32_t b);
+  // Clears the player at index; nothing when index is not a player index.
+  virtual void ClearPlayer(int32_t index);
   virtual int32_t SeatCount() const { return 0; }
   virtual void ResetRound();
 
   int32_t PlayerCount() const { return static_cast<int32_t>(players_.size()); }
   // nullptr for an index that is not a player index.
-  TPlayer_Base* GetPlayerByIndex(int32_t Index) const;
-  // The first index whose player bears Name exactly (case-sensitive); -1 when none.
-  int32_t FindSeatByName(std::string_view Name) const;
-  TPlayer_Base* FindPlayerByName(std::string_view Name) const;
+  TPlayer_Base* GetPlayerByIndex(int32_t index) const;
+  // The first index whose player bears name exactly (case-sensitive); -1 when none.
+  int32_t FindSeatByName(std::string_view name) const;
+  TPlayer_Base* FindPlayerByName(std::string_view name) const;
   // The index of the own name, searched on every call. When the own name is at no index
   // (a seat message replaced the local user's record) the index where it was last found is
   // kept, so callers never get a different seat by surprise; -1 before it was ever found.
   int32_t GetMySeat() const;
 
-  // Grows the players to Index + 1 when needed and copies User into the player at Index.
+  // Grows the players to index + 1 when needed and copies user into the player at index.
   // An index below 0 or at kMaxPlayerCount or above is logged and refused (false).
-  bool SetPlayer(int32_t Index, const TtagUser& User);
+  bool SetPlayer(int32_t index, const TtagUser& user);
   // Clears every player but the own one.
   void ClearOthers();
-  // Copies Info into the pet of the player named by its owner name; nullptr (nothing stored)
+  // Copies info into the pet of the player named by its owner name; nullptr (nothing stored)
   // when no player has that name.
-  TPlayer_Base* SetPetInfo(const TtagPetInfo& Info);
+  TPlayer_Base* SetPetInfo(const TtagPetInfo& info);
 
-  void SetPlaying(bool Value) { playing_ = Value; }
+  void SetPlaying(bool value) { playing_ = value; }
   bool GetPlaying() const { return playing_; }
-  void SetFriendList(TFriendList* Value) { friendList_ = Value; }
+  void SetFriendList(TFriendList* value) { friendList_ = value; }
   TFriendList* GetFriendList() const { return friendList_; }
-  void SetValue16(int32_t Value) { joinValue_ = Value; }
+  void SetValue16(int32_t value) { joinValue_ = value; }
   int32_t GetValue16() const { return joinValue_; }
-  void SetRoomName(std::string_view Value) { roomName_ = Value; }
+  void SetRoomName(std::string_view value) { roomName_ = value; }
   const std::string& GetRoomName() const { return roomName_; }
   // A new own name forgets the seat the old one was found at.
-  void SetMyName(std::string_view Value);
+  void SetMyName(std::string_view value);
   const std::string& GetMyName() const { return myName_; }
-  void SetText28(std::string_view Value) { joinText_ = Value; }
+  void SetText28(std::string_view value) { joinText_ = value; }
   const std::string& GetText28() const { return joinText_; }
-  void SetChatList(TChatList* Value) { chatList_ = Value; }
+  void SetChatList(TChatList* value) { chatList_ = value; }
   TChatList* GetChatList() const { return chatList_; }
   // The four values of the game-start message: 36 the first, 40 the second, 48 the third,
   // 44 the fourth.
-  void SetStartValue36(int32_t Value) { startValue36_ = Value; }
-  void SetStartValue40(int32_t Value) { startValue40_ = Value; }
-  void SetStartValue44(int32_t Value) { startValue44_ = Value; }
-  void SetStartValue48(int32_t Value) { startValue48_ = Value; }
+  void SetStartValue36(int32_t value) { startValue36_ = value; }
+  void SetStartValue40(int32_t value) { startValue40_ = value; }
+  void SetStartValue44(int32_t value) { startValue44_ = value; }
+  void SetStartValue48(int32_t value) { startValue48_ = value; }
   int32_t GetStartValue36() const { return startValue36_; }
   int32_t GetStartValue40() const { return startValue40_; }
   int32_t GetStartValue44() const { return startValue44_; }
   int32_t GetStartValue48() const { return startValue48_; }
-  void SetValue52(int32_t Value) { endValue_ = Value; }
+  void SetValue52(int32_t value) { endValue_ = value; }
   int32_t GetValue52() const { return endValue_; }
-  void SetNameList(TStringArray* Value) { nameList_ = Value; }
+  void SetNameList(TStringArray* value) { nameList_ = value; }
   TStringArray* GetNameList() const { return nameList_; }
   int32_t GetResetConstant() const { return resetConstant_; }
-  void SetText64(std::string_view Value) { roundText_ = Value; }
+  void SetText64(std::string_view value) { roundText_ = value; }
   const std::string& GetText64() const { return roundText_; }
   const std::string& GetLotteryText() const { return lotteryText_; }
   // The hall's own money, borrowed; the hall data outlives the table.
-  void SetMoneyRef(const int64_t* Value) { moneyRef_ = Value; }
+  void SetMoneyRef(const int64_t* value) { moneyRef_ = value; }
   // 0 while no reference is set.
   int64_t GetMoneyRefValue() const { return moneyRef_ ? *moneyRef_ : 0; }
   RModePlay_Data& GetModePlayData() { return *modePlay_; }
   int32_t GetModeValue() const { return modeValue_; }
-  void SetPetValue64(int64_t Value) { petValue64_ = Value; }
-  void SetPetValue32(int32_t Value) { petValue32_ = Value; }
+  void SetPetValue64(int64_t value) { petValue64_ = value; }
+  void SetPetValue32(int32_t value) { petValue32_ = value; }
   int64_t GetPetValue64() const { return petValue64_; }
   int32_t GetPetValue32() const { return petValue32_; }
   // Called by the table document after it stored the end value; does nothing.
@@ -239,21 +239,21 @@ using TRoomCallback = std::function<void()>;
 // The user's actions, from the controller to the document.
 class IPaiRoomListener_Base {
  public:
-  virtual void RequestStart(const std::string& Text, int32_t Value) = 0;
-  virtual void SendChat(const std::string& Text1, const std::string& Text2, const std::string& Text3) = 0;
-  virtual void SendChannelChat(const std::string& Text1, const std::string& Text2, int32_t Channel) = 0;
-  virtual void RequestLeave(const std::string& Text1, const std::string& Text2, int32_t Value) = 0;
-  virtual void AddFriend(const std::string& Name) = 0;
-  virtual void DeleteFriend(const std::string& Name) = 0;
-  virtual void AddBlackMan(const std::string& Name) = 0;
-  virtual void DeleteBlackMan(const std::string& Name) = 0;
-  virtual void ChooseSeat(const std::string& Text, int32_t Value1, int32_t Value2) = 0;
+  virtual void RequestStart(const std::string& text, int32_t value) = 0;
+  virtual void SendChat(const std::string& text1, const std::string& text2, const std::string& text3) = 0;
+  virtual void SendChannelChat(const std::string& text1, const std::string& text2, int32_t channel) = 0;
+  virtual void RequestLeave(const std::string& text1, const std::string& text2, int32_t value) = 0;
+  virtual void AddFriend(const std::string& name) = 0;
+  virtual void DeleteFriend(const std::string& name) = 0;
+  virtual void AddBlackMan(const std::string& name) = 0;
+  virtual void DeleteBlackMan(const std::string& name) = 0;
+  virtual void ChooseSeat(const std::string& text, int32_t value1, int32_t value2) = 0;
   virtual void GenericLock() = 0;
   virtual void GenericUnlock() = 0;
   virtual void Reserved1() = 0;
   virtual void Reserved2() = 0;
-  virtual void UpdatePlayerMoney(const std::string& Text) = 0;
-  virtual void UpdatePlayerGrade(const std::string& Text) = 0;
+  virtual void UpdatePlayerMoney(const std::string& text) = 0;
+  virtual void UpdatePlayerGrade(const std::string& text) = 0;
 
  protected:
   ~IPaiRoomListener_Base() = default;
@@ -264,23 +264,23 @@ class IRoomWaitProcess_Base {
  public:
   virtual void RefreshPlayers() = 0;
   virtual void GameIdReceived() = 0;
-  virtual void ShowChat(const std::string& Sender, const std::string& Target, bool Private, uint8_t Kind,
-                        const std::string& Text) = 0;
-  virtual void PlayerStarted(int32_t Seat) = 0;
-  virtual void StartCountDown(bool Active, int32_t Time, int32_t Extra) = 0;
-  virtual void SetOnStart(TRoomCallback Callback) = 0;
-  virtual void SetOnChat(TRoomCallback Callback) = 0;
-  virtual void SetOnConsortiaChat(TRoomCallback Callback) = 0;
-  virtual void SetOnGroupChat(TRoomCallback Callback) = 0;
-  virtual void SetOnPlayerOut(TRoomCallback Callback) = 0;
-  virtual void SetOnAddFriend(TRoomCallback Callback) = 0;
-  virtual void SetOnReserved1(TRoomCallback Callback) = 0;
-  virtual void SetOnAddBlackMan(TRoomCallback Callback) = 0;
-  virtual void SetOnReserved2(TRoomCallback Callback) = 0;
-  virtual void SetOnChooseSeat(TRoomCallback Callback) = 0;
-  virtual void SetOnGenericLock(TRoomCallback Callback) = 0;
-  virtual void SetOnGenericUnlock(TRoomCallback Callback) = 0;
-  virtual void SeatCountDown(int32_t Seat, int32_t Time, bool Flag, int32_t Extra) = 0;
+  virtual void ShowChat(const std::string& sender, const std::string& target, bool isPrivate, uint8_t kind,
+                        const std::string& text) = 0;
+  virtual void PlayerStarted(int32_t seat) = 0;
+  virtual void StartCountDown(bool active, int32_t time, int32_t extra) = 0;
+  virtual void SetOnStart(TRoomCallback callback) = 0;
+  virtual void SetOnChat(TRoomCallback callback) = 0;
+  virtual void SetOnConsortiaChat(TRoomCallback callback) = 0;
+  virtual void SetOnGroupChat(TRoomCallback callback) = 0;
+  virtual void SetOnPlayerOut(TRoomCallback callback) = 0;
+  virtual void SetOnAddFriend(TRoomCallback callback) = 0;
+  virtual void SetOnReserved1(TRoomCallback callback) = 0;
+  virtual void SetOnAddBlackMan(TRoomCallback callback) = 0;
+  virtual void SetOnReserved2(TRoomCallback callback) = 0;
+  virtual void SetOnChooseSeat(TRoomCallback callback) = 0;
+  virtual void SetOnGenericLock(TRoomCallback callback) = 0;
+  virtual void SetOnGenericUnlock(TRoomCallback callback) = 0;
+  virtual void SeatCountDown(int32_t seat, int32_t time, bool flag, int32_t extra) = 0;
   virtual void Reserved() = 0;
 
  protected:
@@ -292,27 +292,27 @@ class IPaiRoomProcess_Base {
  public:
   virtual void RefreshPlayers() = 0;
   virtual void GameIdReceived() = 0;
-  virtual void ShowChat(const std::string& Sender, const std::string& Target, bool Private, uint8_t Kind,
-                        const std::string& Text) = 0;
-  virtual void SeatStateChanged(int32_t Seat) = 0;
-  virtual void SeatRestored(int32_t Seat) = 0;
+  virtual void ShowChat(const std::string& sender, const std::string& target, bool isPrivate, uint8_t kind,
+                        const std::string& text) = 0;
+  virtual void SeatStateChanged(int32_t seat) = 0;
+  virtual void SeatRestored(int32_t seat) = 0;
   virtual void ShowBalance() = 0;
-  virtual void SetActiveSeat(int32_t Seat) = 0;
-  virtual void SetOperable(bool Flag) = 0;
-  virtual void SetOnChat(TRoomCallback Callback) = 0;
-  virtual void SetOnConsortiaChat(TRoomCallback Callback) = 0;
-  virtual void SetOnGroupChat(TRoomCallback Callback) = 0;
-  virtual void SetOnChannelChat(TRoomCallback Callback) = 0;
-  virtual void SetOnPlayerOut(TRoomCallback Callback) = 0;
-  virtual void SetOnAddFriend(TRoomCallback Callback) = 0;
-  virtual void SetOnReserved1(TRoomCallback Callback) = 0;
-  virtual void SetOnAddBlackMan(TRoomCallback Callback) = 0;
-  virtual void SetOnReserved2(TRoomCallback Callback) = 0;
-  virtual void SetOnChooseSeat(TRoomCallback Callback) = 0;
-  virtual void SetOnGenericLock(TRoomCallback Callback) = 0;
-  virtual void SetOnGenericUnlock(TRoomCallback Callback) = 0;
-  virtual void SeatCountDown(int32_t Seat, int32_t Time, bool Flag, int32_t Extra) = 0;
-  virtual void SetServerReplace(int32_t Seat, bool Flag) = 0;
+  virtual void SetActiveSeat(int32_t seat) = 0;
+  virtual void SetOperable(bool flag) = 0;
+  virtual void SetOnChat(TRoomCallback callback) = 0;
+  virtual void SetOnConsortiaChat(TRoomCallback callback) = 0;
+  virtual void SetOnGroupChat(TRoomCallback callback) = 0;
+  virtual void SetOnChannelChat(TRoomCallback callback) = 0;
+  virtual void SetOnPlayerOut(TRoomCallback callback) = 0;
+  virtual void SetOnAddFriend(TRoomCallback callback) = 0;
+  virtual void SetOnReserved1(TRoomCallback callback) = 0;
+  virtual void SetOnAddBlackMan(TRoomCallback callback) = 0;
+  virtual void SetOnReserved2(TRoomCallback callback) = 0;
+  virtual void SetOnChooseSeat(TRoomCallback callback) = 0;
+  virtual void SetOnGenericLock(TRoomCallback callback) = 0;
+  virtual void SetOnGenericUnlock(TRoomCallback callback) = 0;
+  virtual void SeatCountDown(int32_t seat, int32_t time, bool flag, int32_t extra) = 0;
+  virtual void SetServerReplace(int32_t seat, bool flag) = 0;
 
  protected:
   ~IPaiRoomProcess_Base() = default;

@@ -138,7 +138,7 @@ class TReplayReadFileEx final : public TReplayReadFile {
   bool CanPlay();
   void Play();
   void Pause();
-  void Stop(bool Force);
+  void Stop(bool force);
   void SpeedUp();
   void SlowDown();
   void SetViewerName(std::string_view name) { viewerName_ = name; }

@@ -32,5 +32,5 @@ std::array<std::string, 6> SplitSharedGameId(std::string_view gameId);
 // Whether the program's command line asks for a shared replay; read once, then kept.
 bool HasSharedReplayParams();
 // The six parts of the shared game id in this argument order; all empty without one.
-void GetSharedReplayParams(std::string& Part3, std::string& Part4, std::string& Part5, std::string& Part6,
-                           std::string& Part1, std::string& Part2);
+void GetSharedReplayParams(std::string& part3, std::string& part4, std::string& part5, std::string& part6,
+                           std::string& part1, std::string& part2);
