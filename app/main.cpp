@@ -1,6 +1,7 @@
 // The client's entry. The scenes of the layers above the shell register their factories
 // here as they come (SceneFactories); until then the form stays on the screen it shows.
 
+#include "hall/ServerListCard.h"
 #include "shell/LoginForm.h"
 #include "shell/Main.h"
 #include "shell/SceneFactories.h"
@@ -11,5 +12,6 @@ int main() {
   InstallLoginDialog();
   SceneFactories().ServerList = CreateServerListScene;
   SceneFactories().ScreenTypeChooser = CreateScreenTypeChooser;
+  SceneFactories().ServerListCard = CreateServerListCard;
   return ProgramMain();
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "protocol/BusinessHelperInterface.h"
@@ -17,6 +18,8 @@
 
 class VObject;
 class AbstractScreen;
+class AbstractSprite;
+class VGameBase;
 
 // What a scene is made on: the main form (its owner) and the screen every scene draws on.
 struct TSceneHost {
@@ -94,6 +97,23 @@ class IScreenTypeChooser {
   virtual uint8_t GetScreenTypeSet() const = 0;
 };
 
+// The server list's own player card, which the hall layer builds: the list only fills it.
+class IServerListCard {
+ public:
+  virtual ~IServerListCard() = default;
+  // Name, subtitle (the region text), money, experience, grade and avatar of the own
+  // record; the member sign off.
+  virtual void ShowUser(const std::string& userName, const TtagUser& user) = 0;
+};
+
+// The card's sprite, for the list's tree, and its face (the same object).
+struct TServerListCard {
+  std::unique_ptr<AbstractSprite> Sprite;
+  IServerListCard* Face = nullptr;
+};
+// Made on the list's resource set; raises when a picture the card needs is missing.
+using TServerListCardFactory = std::function<TServerListCard(VGameBase& game)>;
+
 // demo: the built-in demo server list instead of the logon's.
 using TServerListFactory = std::function<std::unique_ptr<IServerListScene>(const TSceneHost& host, bool demo)>;
 // The hall document over the data of the chosen server (client version and game code
@@ -111,6 +131,8 @@ struct TSceneFactories {
   THallFactory Hall;
   TTableFactory Table;
   TScreenTypeChooserFactory ScreenTypeChooser;
+  // Without it the server list shows no card.
+  TServerListCardFactory ServerListCard;
 };
 
 // The factories start-up registered.

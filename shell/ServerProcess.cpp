@@ -72,6 +72,8 @@ void TServerProcess::Start() {
 void TServerProcess::Build() {
   storeHint_ = nullptr;
   priorButton_ = nextButton_ = nullptr;
+  playerCard_ = nullptr;
+  playerCardFace_ = nullptr;
   choosing_ = true;
   auto background = std::make_unique<VBitmapSprite>(GetSurface("ServerBackGround"));
   background->FitToSurface();
@@ -138,6 +140,15 @@ void TServerProcess::Build() {
     serverList_->SetNextButton(nextButton_);
   }
 
+  // The own card comes from the layer above the shell, registered at start-up.
+  if (const TServerListCardFactory& makeCard = SceneFactories().ServerListCard) {
+    TServerListCard card = makeCard(GameBase());
+    if (card.Sprite && card.Face) {
+      playerCardFace_ = card.Face;
+      playerCard_ = background_->AddChild(std::move(card.Sprite));
+    }
+  }
+
   auto flashButton = [this](const char* family) {
     auto button = std::make_unique<VFlashButton>(GameBase(), kFlashFrameTime, family);
     button->SetWidth(ScaleSize(230));
@@ -168,6 +179,7 @@ void TServerProcess::Build() {
 void TServerProcess::RefreshView() {
   if (!serverList_) return;
   serverList_->Fill(data_.Servers);
+  if (playerCardFace_) playerCardFace_->ShowUser(data_.UserName, data_.OwnUser);
   LayOutLeft(GetZelvarLeagueData().AnyOpen());
   if (!data_.BankMoney.empty()) ShowStoreHint(data_.BankMoney, true);
   if (LocalCfg.PropCityHint) ShowStoreHint(StoreHintText(), false);
@@ -182,6 +194,7 @@ void TServerProcess::LayOutLeft(bool leagueAvailable) {
   if (!storeButton_) return;
   const TLeftColumn& c = leagueAvailable ? kWithLeague : kWithoutLeague;
   leagueButton_->SetVisible(leagueAvailable);
+  if (playerCard_) place(*playerCard_, c.Card.X, c.Card.Y);
   if (leagueAvailable) place(*leagueButton_, c.League.X, c.League.Y);
   place(*storeButton_, c.Store.X, c.Store.Y);
   place(*consortiaButton_, c.Consortia.X, c.Consortia.Y);

@@ -62,6 +62,8 @@ class TServerProcess : public TKRTGameProcess {
   VFlashButton* ConsortiaButton() const { return consortiaButton_; }
   VFlashButton* BeautyParlorButton() const { return beautyParlorButton_; }
   VStoreHintSprite* StoreHint() const { return storeHint_; }
+  // Null while no card factory is registered.
+  AbstractSprite* PlayerCard() const { return playerCard_; }
   int32_t TwinkleCount() const { return twinkles_; }
 
   // The built-in demo data: nine servers under the user "ClientUserName".
@@ -74,6 +76,8 @@ class TServerProcess : public TKRTGameProcess {
   void copyCaption();
 
   TtagMainServerData data_;
+  AbstractSprite* playerCard_ = nullptr;
+  IServerListCard* playerCardFace_ = nullptr;
   uint8_t resultCode_ = 0;
   bool choosing_ = true;
   int32_t twinkles_ = 0;

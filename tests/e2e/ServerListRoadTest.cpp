@@ -8,9 +8,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "graphics/ScreenScale.h"
 #include "graphics/Y_PixelsBuf.h"
+#include "hall/ServerListCard.h"
 #include "platform/MessageLoop.h"
 #include "platform/PlatformWindow.h"
 #include "shell/LoginProcess.h"
@@ -70,6 +72,7 @@ TEST(ServerListRoad, LogonShowsTheServersNextPagesAndACellEntersTheHall) {
   TSceneFactories& factories = SceneFactories();
   factories.ServerList = CreateServerListScene;
   factories.ScreenTypeChooser = CreateScreenTypeChooser;
+  factories.ServerListCard = CreateServerListCard;
   factories.Hall = [&](const TSceneHost&, const TtagMainServerData& data, std::string_view, std::string_view,
                        std::string_view) -> std::unique_ptr<IHallScene> {
     entered = data;
@@ -90,6 +93,19 @@ TEST(ServerListRoad, LogonShowsTheServersNextPagesAndACellEntersTheHall) {
   VSpriteEngine* engine = screen.GetEngine();
   ASSERT_NE(engine, nullptr);
   EXPECT_TRUE(std::filesystem::exists(shootScreen("server-list", screen)));
+  // The own card, with the avatar the practice user's record names from the kit's layers.
+  const VServerListPlayerCard* card = nullptr;
+  std::vector<AbstractSprite*> pending = {&engine->GetRoot()};
+  while (!pending.empty() && card == nullptr) {
+    AbstractSprite* s = pending.back();
+    pending.pop_back();
+    card = dynamic_cast<const VServerListPlayerCard*>(s);
+    for (int i = 0; i < s->GetChildren().Count(); ++i) pending.push_back(s->GetChildren().GetItem(i));
+  }
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(card->GetPlayerName(), "e2e");
+  ASSERT_NE(card->GetAvatarSprite()->GetSurface(), nullptr);
+  EXPECT_GT(card->GetAvatarSprite()->GetWidth(), 0);
 
   // Nine servers: a full first page and the page buttons.
   const TtagMainServerData& data = form->MainServerData();
