@@ -30,6 +30,25 @@ class FillSprite : public AbstractSprite {
   TARGBColor32 colour_;
 };
 
+// The scene: a background and 300 sprites of 48 x 48 at random places, every fourth one
+// translucent.
+std::vector<AbstractSprite*> addScene(VSpriteEngine& engine) {
+  AbstractSprite* background = engine.AddSprite(std::make_unique<FillSprite>(0xFF203040));
+  background->SetWidth(ScreenW);
+  background->SetHeight(ScreenH);
+  std::mt19937 rng(5);
+  std::vector<AbstractSprite*> sprites;
+  for (int i = 0; i < 300; ++i) {
+    const TARGBColor32 colour = (i % 4 == 0 ? 0x80000000u : 0xFF000000u) | (rng() & 0xFFFFFF);
+    AbstractSprite* s = engine.AddSprite(std::make_unique<FillSprite>(colour));
+    s->SetPos(int(rng() % (ScreenW - 48)), int(rng() % (ScreenH - 48)));
+    s->SetWidth(48);
+    s->SetHeight(48);
+    sprites.push_back(s);
+  }
+  return sprites;
+}
+
 void frames(benchmark::State& state, bool full, int movers) {
   setenv("SDL_VIDEODRIVER", "dummy", 0);
   std::string error;
@@ -48,19 +67,7 @@ void frames(benchmark::State& state, bool full, int movers) {
     screen->GetTimer().SetEnabled(false);
     screen->SetFullRepaint(full);
     VSpriteEngine engine(0);
-    AbstractSprite* background = engine.AddSprite(std::make_unique<FillSprite>(0xFF203040));
-    background->SetWidth(ScreenW);
-    background->SetHeight(ScreenH);
-    std::mt19937 rng(5);
-    std::vector<AbstractSprite*> sprites;
-    for (int i = 0; i < 300; ++i) {
-      const TARGBColor32 colour = (i % 4 == 0 ? 0x80000000u : 0xFF000000u) | (rng() & 0xFFFFFF);
-      AbstractSprite* s = engine.AddSprite(std::make_unique<FillSprite>(colour));
-      s->SetPos(int(rng() % (ScreenW - 48)), int(rng() % (ScreenH - 48)));
-      s->SetWidth(48);
-      s->SetHeight(48);
-      sprites.push_back(s);
-    }
+    const std::vector<AbstractSprite*> sprites = addScene(engine);
     screen->SetEngine(&engine);
     screen->Repaint();
     ProcessWindowEvents();
@@ -98,17 +105,7 @@ void BM_TreePaintSquare(benchmark::State& state) {
   screen.SetHeight(ScreenH);
   screen.SetTransparent(false);
   VSpriteEngine engine(0);
-  AbstractSprite* background = engine.AddSprite(std::make_unique<FillSprite>(0xFF203040));
-  background->SetWidth(ScreenW);
-  background->SetHeight(ScreenH);
-  std::mt19937 rng(5);
-  for (int i = 0; i < 300; ++i) {
-    const TARGBColor32 colour = (i % 4 == 0 ? 0x80000000u : 0xFF000000u) | (rng() & 0xFFFFFF);
-    AbstractSprite* s = engine.AddSprite(std::make_unique<FillSprite>(colour));
-    s->SetPos(int(rng() % (ScreenW - 48)), int(rng() % (ScreenH - 48)));
-    s->SetWidth(48);
-    s->SetHeight(48);
-  }
+  addScene(engine);
   const int side = static_cast<int>(state.range(0));
   for (auto _ : state) {
     engine.Paint(&screen, {300, 200, 300 + side, 200 + side}, {});

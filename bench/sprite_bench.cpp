@@ -97,7 +97,17 @@ struct Frame {
     recordCoverage(engine.GetSprites());
   }
 
-  // What the dirty-region engine would answer: each sprite's absolute rectangle.
+  // What the dirty-region engine would answer.
+  TRegionQuery query() {
+    return [this](TPaintId id, TRect& r) {
+      auto it = covered.find(id);
+      if (it == covered.end()) return false;
+      r = it->second;
+      return true;
+    };
+  }
+
+  // Each sprite's absolute rectangle.
   void recordCoverage(VSpriteList& list) {
     for (int i = 0; i < list.Count(); ++i) {
       AbstractSprite* s = list.GetItem(i);
@@ -109,12 +119,7 @@ struct Frame {
 
 void BM_FullFrame500Sprites(benchmark::State& state) {
   Frame frame;
-  TRegionQuery query = [&frame](TPaintId id, TRect& r) {
-    auto it = frame.covered.find(id);
-    if (it == frame.covered.end()) return false;
-    r = it->second;
-    return true;
-  };
+  const TRegionQuery query = frame.query();
   for (auto _ : state) {
     frame.engine.Paint(&frame.screen, {0, 0, ScreenW, ScreenH}, query);
     benchmark::ClobberMemory();
@@ -128,12 +133,7 @@ BENCHMARK(BM_FullFrame500Sprites)->Unit(benchmark::kMillisecond);
 // in rows): the cost of the walks against what keeping a band in the cache saves.
 void BM_FullFrameInBands(benchmark::State& state) {
   Frame frame;
-  TRegionQuery query = [&frame](TPaintId id, TRect& r) {
-    auto it = frame.covered.find(id);
-    if (it == frame.covered.end()) return false;
-    r = it->second;
-    return true;
-  };
+  const TRegionQuery query = frame.query();
   const int band = static_cast<int>(state.range(0));
   for (auto _ : state) {
     for (int y = 0; y < ScreenH; y += band) frame.engine.Paint(&frame.screen, {0, y, ScreenW, std::min(ScreenH, y + band)}, query);
