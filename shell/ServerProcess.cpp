@@ -12,6 +12,7 @@
 #include "platform/PlatformWindow.h"
 #include "platform/TextCodec.h"
 #include "shell/ServerListSprite.h"
+#include "shell/SystemTool.h"
 #include "sprites/Animations.h"
 #include "sprites/ColorFlash.h"
 #include "sprites/ScreenInter.h"
@@ -71,6 +72,7 @@ void TServerProcess::Start() {
 
 void TServerProcess::Build() {
   storeHint_ = nullptr;
+  toolBar_ = nullptr;
   priorButton_ = nextButton_ = nullptr;
   playerCard_ = nullptr;
   playerCardFace_ = nullptr;
@@ -172,6 +174,12 @@ void TServerProcess::Build() {
   auto wait = std::make_unique<VSleepAnimation>(1);
   wait->SetOnFinish([] { DebugOutput("server list: no embedded browser for the news panel"); });
   background_->AddAnimation(std::move(wait));
+
+  auto toolBar = std::make_unique<VSystemTool>(GameBase(), Host() ? Host()->GetHandle() : nullptr, data_.UserName,
+                                               kToolBarServerList);
+  toolBar->SetOnExit([this](AbstractSprite*) { ExitAction(); });
+  toolBar->SetOnReturn([this](AbstractSprite*) { ReturnAction(); });
+  toolBar_ = AddSprite(std::move(toolBar));
 
   RefreshView();
 }
@@ -293,6 +301,19 @@ void TServerProcess::ExitAction() {
 }
 
 void TServerProcess::ReturnAction() { finish(kServerListBackToLogin); }
+
+void TServerProcess::SaveSizeChoice() {
+  if (!toolBar_) return;
+  toolBar_->SetSizeChoiceEnabled(false);
+  sizeHighlightWasVisible_ = toolBar_->IsSizeHighlightVisible();
+  toolBar_->HideSizeHighlight();
+}
+
+void TServerProcess::RestoreSizeChoice() {
+  if (!toolBar_) return;
+  toolBar_->SetSizeChoiceEnabled(true);
+  toolBar_->ShowSizeHighlight(sizeHighlightWasVisible_);
+}
 
 void TServerProcess::finish(uint8_t code) {
   resultCode_ = code;

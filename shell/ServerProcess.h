@@ -19,6 +19,7 @@ class VFlashButton;
 class VServerListSprite;
 class VSoundButtonSprite;
 class VStoreHintSprite;
+class VSystemTool;
 
 // The web pages the buttons open (kind 0 item store, 2 guild, 4 avatar shop) with the
 // user's name and password digest; the embedded browser installs it. Without one the
@@ -46,6 +47,10 @@ class TServerProcess : public TKRTGameProcess {
   // The tool bar's two callbacks.
   void ExitAction();
   void ReturnAction();
+  // While a page covers the scene the window size cannot be chosen and the tool bar's size
+  // highlight is hidden; Restore brings back the highlight as it was.
+  void SaveSizeChoice();
+  void RestoreSizeChoice();
   // The left column for the league's availability.
   void LayOutLeft(bool leagueAvailable);
   // Places the cells of a page holding filledCount servers; a count outside 0..8 does nothing.
@@ -64,6 +69,7 @@ class TServerProcess : public TKRTGameProcess {
   VStoreHintSprite* StoreHint() const { return storeHint_; }
   // Null while no card factory is registered.
   AbstractSprite* PlayerCard() const { return playerCard_; }
+  VSystemTool* ToolBar() const { return toolBar_; }
   int32_t TwinkleCount() const { return twinkles_; }
 
   // The built-in demo data: nine servers under the user "ClientUserName".
@@ -91,6 +97,8 @@ class TServerProcess : public TKRTGameProcess {
   VFlashButton* consortiaButton_ = nullptr;
   VFlashButton* beautyParlorButton_ = nullptr;
   VStoreHintSprite* storeHint_ = nullptr;
+  VSystemTool* toolBar_ = nullptr;
+  bool sizeHighlightWasVisible_ = false;
   TPoint storeButtonPlace_{};
 };
 

@@ -136,6 +136,7 @@ class VSystemTool : public AbstractSprite {
   bool GetFadeEnabled() const { return FadeEnabled; }
   bool GetDragging() const { return Dragging; }
   uint8_t GetSceneKind() const { return SceneKind; }
+  const std::string& GetUserName() const { return UserName; }
   uint8_t GetScreenTypeSet() const { return ScreenTypeSet; }
   uint8_t GetCurrentScreenType() const { return CurrentScreenType; }
   VBitmapSprite* GetBackground() const { return Background; }

@@ -14,6 +14,8 @@
 #include "net/ProcessCtrl.h"
 #include "platform/MessageLoop.h"
 #include "shell/ServerListSprite.h"
+#include "shell/SystemTool.h"
+#include "widgets/HintSprite.h"
 #include "sprites/ColorFlash.h"
 #include "sprites/MotiveFrame.h"
 #include "tests/shell/ShellKitFixture.h"
@@ -202,6 +204,38 @@ TEST(ServerScene, ExitAsksAndReturnGoesBackToTheLogin) {
   f.scene.ReturnAction();
   EXPECT_EQ(f.scene.ResultCode(), kServerListBackToLogin);
   EXPECT_EQ(f.finishes, 1);
+}
+
+TEST(ServerScene, TheToolBarExitsReturnsAndKeepsTheSizeChoiceWhilePagesCover) {
+  {
+    SceneFixture f(2);
+    VSystemTool* bar = f.scene.ToolBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetSceneKind(), kToolBarServerList);
+    EXPECT_EQ(bar->GetUserName(), "me");
+    EXPECT_EQ(bar->GetParent(), &f.scene.Engine().GetRoot());
+    SetProcessMessageBoxes({nullptr, [](std::string_view) { return true; }});
+    f.click(bar->GetExitButton());
+    SetProcessMessageBoxes({});
+    EXPECT_EQ(f.scene.ResultCode(), kServerListQuit);
+    EXPECT_EQ(f.finishes, 1);
+  }
+  {
+    SceneFixture f(2);
+    f.click(f.scene.ToolBar()->GetReturnButton());
+    EXPECT_EQ(f.scene.ResultCode(), kServerListBackToLogin);
+  }
+  for (bool shown : {true, false}) {
+    SceneFixture f(2);
+    VSystemTool* bar = f.scene.ToolBar();
+    bar->ShowSizeHighlight(shown);
+    f.scene.SaveSizeChoice();
+    EXPECT_FALSE(bar->IsSizeHighlightVisible());
+    EXPECT_FALSE(bar->GetSizeButton()->GetEnabled());
+    f.scene.RestoreSizeChoice();
+    EXPECT_EQ(bar->IsSizeHighlightVisible(), shown);
+    EXPECT_TRUE(bar->GetSizeButton()->GetEnabled());
+  }
 }
 
 TEST(ServerScene, StoreOpensItsPageAndRenewsTheLink) {
