@@ -10,11 +10,12 @@
 #include "tests/support/LoopbackPeers.h"
 #include "tools/kit/KitWriter.h"
 
-TE2eDriver::TE2eDriver(TE2eOptions options) : savedFolder_(ProgramFolder()) {
-  SetProgramFolder(folder_.Path());
+TE2eDriver::TE2eDriver(TE2eOptions options) : program_(folder_.Path() / "game"), savedFolder_(ProgramFolder()) {
+  std::filesystem::create_directories(program_);
+  SetProgramFolder(program_);
   SetScreenScale(1.0L);
-  WriteKit(folder_.Path());
-  InitializeVFS({folder_.Path() / kKitPackageName});
+  WriteKit(program_);
+  InitializeVFS({program_ / kKitPackageName});
 
   TPracticeOptions serverOptions;
   serverOptions.Halls = std::move(options.Halls);
@@ -26,7 +27,7 @@ TE2eDriver::TE2eDriver(TE2eOptions options) : savedFolder_(ProgramFolder()) {
   server_ = std::make_unique<TPracticeServer>(std::move(serverOptions));
   std::string error;
   if (!server_->Start(error)) throw std::runtime_error("practice server: " + error);
-  server_->WriteLocalSettings(folder_.Path());
+  server_->WriteLocalSettings(program_);
   // What the client reads first of all at start-up.
   LoadLocalCfg();
 }

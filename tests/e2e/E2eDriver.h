@@ -36,7 +36,9 @@ class TE2eDriver {
   TE2eDriver(const TE2eDriver&) = delete;
   TE2eDriver& operator=(const TE2eDriver&) = delete;
 
-  const std::filesystem::path& Folder() const { return folder_.Path(); }
+  // The program folder; the client's per-user files (the cookie file) go to the scratch
+  // folder above it, never to the system's temporary folder.
+  const std::filesystem::path& Folder() const { return program_; }
   TPracticeServer& Server() { return *server_; }
 
   // The scene the client shows now, as the probe reports it ("" before the first).
@@ -59,6 +61,7 @@ class TE2eDriver {
 
  private:
   TTempFolder folder_;
+  std::filesystem::path program_;
   std::filesystem::path savedFolder_;
   std::unique_ptr<TPracticeServer> server_;
   std::function<std::string()> sceneProbe_;
