@@ -1,0 +1,166 @@
+// The server list's tool bar on the road: the bar along the top, the sound switched off
+// (the stop sign), the window-size chooser opened and 800 x 600 chosen, the list built
+// again in a window of that size, and exit answered OK ending the client.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "graphics/ScreenScale.h"
+#include "graphics/Y_PixelsBuf.h"
+#include "platform/MessageLoop.h"
+#include "platform/PlatformWindow.h"
+#include "shell/LoginProcess.h"
+#include "shell/Main.h"
+#include "shell/MainForm.h"
+#include "shell/ScreenSetEx.h"
+#include "shell/ServerProcess.h"
+#include "shell/SystemTool.h"
+#include "sprites/ScreenInter.h"
+#include "sprites/y_Impl.h"
+#include "tests/e2e/E2eDriver.h"
+#include "tests/support/LogFolder.h"
+#include "widgets/ControlSprite.h"
+#include "widgets/HintSprite.h"
+#include "widgets/UnitfrmMessageBox.h"
+
+namespace {
+
+// The bar among the screen's top-level sprites; null while there is none.
+VSystemTool* findToolBar(AbstractScreen& screen) {
+  VSpriteEngine* engine = screen.GetEngine();
+  if (engine == nullptr) return nullptr;
+  for (int i = 0; i < engine->GetSprites().Count(); ++i) {
+    if (auto* bar = dynamic_cast<VSystemTool*>(engine->GetSprites().GetItem(i))) return bar;
+  }
+  return nullptr;
+}
+
+// The part of the screen's last picture under rect (screen pixels), as a PNG of the road.
+std::filesystem::path shootPart(std::string_view name, AbstractScreen& screen, const TRect* rect) {
+  screen.SetFullRepaint(true);
+  screen.Refresh();
+  TPixelsBuf pixels;
+  screen.GetHostControl()->GetBuffer().GetPixelsBuf(pixels);
+  if (rect != nullptr) {
+    const int32_t left = std::clamp(rect->Left, 0, pixels.Width), top = std::clamp(rect->Top, 0, pixels.Height);
+    const int32_t right = std::clamp(rect->Right, left, pixels.Width);
+    const int32_t bottom = std::clamp(rect->Bottom, top, pixels.Height);
+    pixels.Bits = static_cast<uint8_t*>(pixels.Bits) + static_cast<intptr_t>(top) * pixels.Pitch +
+                  static_cast<intptr_t>(left) * 4;
+    pixels.Width = right - left;
+    pixels.Height = bottom - top;
+  }
+  return TE2eDriver::Screenshot(name, pixels);
+}
+
+// Press and release over the middle of the sprite, through the window as SDL reports them.
+void pressOn(PlatformWindow& window, AbstractScreen& screen, AbstractSprite& sprite) {
+  const TRect r = sprite.GetAbsoluteRect();
+  const int32_t x = screen.GetLeft() + (r.Left + r.Right) / 2, y = screen.GetTop() + (r.Top + r.Bottom) / 2;
+  const Uint32 id = SDL_GetWindowID(window.Handle());
+  SDL_Event move{};
+  move.type = SDL_MOUSEMOTION;
+  move.motion.windowID = id;
+  move.motion.x = x;
+  move.motion.y = y;
+  window.HandleSdlEvent(move);
+  for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+    SDL_Event press{};
+    press.type = type;
+    press.button.windowID = id;
+    press.button.button = SDL_BUTTON_LEFT;
+    press.button.clicks = 1;
+    press.button.x = x;
+    press.button.y = y;
+    window.HandleSdlEvent(press);
+  }
+}
+
+TEST(ToolBarRoad, SoundOffTheChooserAt800x600AndExitEndsTheClient) {
+  TLogFolder logs;
+  TE2eDriver driver;
+  std::string error;
+  ASSERT_TRUE(StartWindowSystem(error)) << error;
+  InstallStartUpServices();
+  SetLoginDialogRunner([](std::string& name, std::string& password) {
+    name = "e2e";
+    password = "secret";
+    return true;
+  });
+  TSceneFactories& factories = SceneFactories();
+  factories.ServerList = CreateServerListScene;
+  factories.ScreenTypeChooser = CreateScreenTypeChooser;
+
+  TMainFormServices services;
+  services.ListenForOtherInstances = false;
+  auto form = std::make_unique<TfrmMain>(services);
+  driver.SetSceneProbe([&]() -> std::string {
+    if (form->Closed()) return "closed";
+    if (form->ServerList() != nullptr) return "server list";
+    if (form->LoginScene() != nullptr) return "login";
+    return "";
+  });
+  ASSERT_TRUE(driver.WaitForScene("server list", 20000));
+  AbstractScreen& screen = *form->GameScreen();
+  PlatformWindow& window = *form->Window();
+  VSystemTool* bar = findToolBar(screen);
+  ASSERT_NE(bar, nullptr);
+  const TRect barRect = bar->GetAbsoluteRect();
+  EXPECT_TRUE(std::filesystem::exists(shootPart("tool-bar", screen, &barRect)));
+
+  // Sound off: the stop sign on the sound button.
+  ASSERT_FALSE(bar->GetSoundOff()) << "a fresh program folder starts with the sound on";
+  EXPECT_FALSE(bar->GetStopSign()->GetVisible());
+  pressOn(window, screen, *bar->GetSoundButton());
+  EXPECT_TRUE(bar->GetSoundOff());
+  EXPECT_TRUE(bar->GetStopSign()->GetVisible());
+
+  // The chooser, from the window-size button the desktop's size allows.
+  ASSERT_TRUE(bar->GetSizeButton()->GetVisible())
+      << "the display is smaller than 1024 x 768: set " << int(bar->GetScreenTypeSet());
+  pressOn(window, screen, *bar->GetSizeButton());
+  VScreenSelectSprite* chooser = bar->GetChooser();
+  ASSERT_NE(chooser, nullptr);
+  ASSERT_TRUE(chooser->GetVisible());
+  EXPECT_TRUE(std::filesystem::exists(shootPart("chooser", screen, nullptr)));
+
+  ASSERT_NE(chooser->GetEntry(2), nullptr);
+  pressOn(window, screen, *chooser->GetEntry(2));
+  ASSERT_TRUE(driver.WaitFor("the server list at 800 x 600", [&] {
+    VSystemTool* now = findToolBar(screen);
+    return form->ServerList() != nullptr && now != nullptr && window.ClientWidth() == 800 &&
+           window.ClientHeight() == 600 && now->GetWidth() <= 800;
+  }));
+  bar = findToolBar(screen);
+  EXPECT_EQ(bar->GetCurrentScreenType(), 2);
+  EXPECT_TRUE(std::filesystem::exists(shootPart("server-list-800x600", screen, nullptr)));
+
+  // Exit, answered OK in the box's own loop, ends the client.
+  std::function<void()> answer;
+  int asked = 0;
+  answer = [&answer, &asked] {
+    TfrmMessageBox* box = TfrmMessageBox::Active();
+    if (box == nullptr) {
+      if (++asked < 1000) PostCallTo(0, answer);
+      return;
+    }
+    box->SetModalResult(kModalResultOk);
+  };
+  PostCallTo(0, answer);
+  pressOn(window, screen, *bar->GetExitButton());
+  ASSERT_TRUE(driver.WaitForScene("closed"));
+
+  form.reset();
+  SceneFactories() = {};
+  SetLoginDialogRunner(nullptr);
+  RemoveStartUpServices();
+  StopWindowSystem();
+  SetScreenScale(1.0L);
+}
+
+}  // namespace
