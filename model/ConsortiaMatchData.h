@@ -9,13 +9,7 @@
 #include <vector>
 
 #include "foundation/unitInter.h"
-
-struct TConsortiaMatchScore {
-  std::string Name;
-  int32_t Score = 0;
-  int32_t Rank = 0;  // 0 = first place
-};
-using TArrayConsortiaMatchScore = std::vector<TConsortiaMatchScore>;
+#include "protocol/ServerRecords.h"
 
 class TConsortiaMatchData : public VObject {
  public:

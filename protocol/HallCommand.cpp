@@ -97,6 +97,15 @@ void SendBadMansAdd(TClientCommandBase& builder, std::string_view userName) {
 void SendBadMansDelete(TClientCommandBase& builder, std::string_view userName) {
   builder.SendValues({std::string("[ch_BadMans_Delete]"), std::string(userName)}, kPlainFlag);
 }
+void SendConsortiaLeaguer(TClientCommandBase& builder, std::string_view text1, std::string_view text2) {
+  builder.SendValues({std::string("[ch_Consortia_Leaguer]"), std::string(text1), std::string(text2)}, kPlainFlag);
+}
+void SendConsortiaReplyInvite(TClientCommandBase& builder, std::string_view text1, std::string_view text2,
+                              std::string_view text3, bool accept) {
+  builder.SendValues({std::string("[c_Consortia_ReplyInvite]"), std::string(text1), std::string(text2),
+                      std::string(text3), YesNoValue(accept)},
+                     kPlainFlag);
+}
 
 namespace {
 std::string s(std::string_view text) { return std::string(text); }
@@ -120,13 +129,6 @@ void THallCommand::SendChannelChat(std::string_view text1, std::string_view chat
 }
 void THallCommand::SendConsortiaInvite(std::string_view text1, std::string_view text2, std::string_view text3) {
   send({s("[ch_Consortia_Invite]"), s(text1), s(text2), s(text3)});
-}
-void THallCommand::SendConsortiaLeaguer(std::string_view text1, std::string_view text2) {
-  send({s("[ch_Consortia_Leaguer]"), s(text1), s(text2)});
-}
-void THallCommand::SendConsortiaReplyInvite(std::string_view text1, std::string_view text2, std::string_view text3,
-                                            bool accept) {
-  send({s("[c_Consortia_ReplyInvite]"), s(text1), s(text2), s(text3), YesNoValue(accept)});
 }
 void THallCommand::SendGroupInvite(std::string_view userName) { send({s("[ch_Group_Invite]"), s(userName)}); }
 void THallCommand::SendGroupInviteResult(std::string_view userName, int8_t answer) {

@@ -26,6 +26,10 @@ void SendFriendsAdd(TClientCommandBase& builder, std::string_view userName);
 void SendFriendsDelete(TClientCommandBase& builder, std::string_view userName);
 void SendBadMansAdd(TClientCommandBase& builder, std::string_view userName);
 void SendBadMansDelete(TClientCommandBase& builder, std::string_view userName);
+// Shared with the table's guild builder.
+void SendConsortiaLeaguer(TClientCommandBase& builder, std::string_view text1, std::string_view text2);
+void SendConsortiaReplyInvite(TClientCommandBase& builder, std::string_view text1, std::string_view text2,
+                              std::string_view text3, bool accept);
 
 class THallCommand : public TClientCommandBase {
  public:
@@ -49,8 +53,12 @@ class THallCommand : public TClientCommandBase {
   void SendGroupChat(std::string_view text1, std::string_view chatText);
   void SendChannelChat(std::string_view text1, std::string_view chatText, uint8_t channel);
   void SendConsortiaInvite(std::string_view text1, std::string_view text2, std::string_view text3);
-  void SendConsortiaLeaguer(std::string_view text1, std::string_view text2);
-  void SendConsortiaReplyInvite(std::string_view text1, std::string_view text2, std::string_view text3, bool accept);
+  void SendConsortiaLeaguer(std::string_view text1, std::string_view text2) {
+    ::SendConsortiaLeaguer(*this, text1, text2);
+  }
+  void SendConsortiaReplyInvite(std::string_view text1, std::string_view text2, std::string_view text3, bool accept) {
+    ::SendConsortiaReplyInvite(*this, text1, text2, text3, accept);
+  }
   void SendGroupInvite(std::string_view userName);
   // answer: 1 accepted, 0 refused.
   void SendGroupInviteResult(std::string_view userName, int8_t answer);

@@ -112,6 +112,34 @@ struct TAutoTransferServerInfo {
   bool operator==(const TAutoTransferServerInfo&) const = default;
 };
 
+// The guild match's lists, as the guild messages carry them.
+struct TMatchTag {
+  std::string Text1;
+  std::string Text2;
+
+  bool operator==(const TMatchTag&) const = default;
+};
+using TArrayMatchTag = std::vector<TMatchTag>;
+
+struct TMatchCupTag {
+  std::string Text1;
+  std::string Text2;
+  int32_t Value = 0;
+
+  bool operator==(const TMatchCupTag&) const = default;
+};
+using TArrayMatchCupTag = std::vector<TMatchCupTag>;
+
+// One guild of the match ranking.
+struct TConsortiaMatchScore {
+  std::string Name;
+  int32_t Score = 0;
+  int32_t Rank = 0;  // 0 = first place
+
+  bool operator==(const TConsortiaMatchScore&) const = default;
+};
+using TArrayConsortiaMatchScore = std::vector<TConsortiaMatchScore>;
+
 // What the main-server link collects for the later scenes; handed on at "[sh_Server_Finish]".
 struct TtagMainServerData {
   std::string UserName;
