@@ -17,6 +17,14 @@ namespace {
 
 using PlayerCardTest = HallKitTest;
 
+// The seat cards' base with nothing laid out: its round face is what is tested.
+class TBareSmallCard : public VSmallPlayerInfoSprite {
+ protected:
+  friend class VPlayerInfoBaseSprite;
+  using VSmallPlayerInfoSprite::VSmallPlayerInfoSprite;
+  void LayOut() override {}
+};
+
 struct TPlace {
   const char* Part;
   std::function<AbstractSprite*(VPlayerInfoBaseSprite&)> Get;
@@ -144,6 +152,26 @@ TEST_F(PlayerCardTest, AnEqualMoneyOrRecordChangesNothing) {
   EXPECT_EQ(card->GetAvatarSprite()->GetPaintId(), avatarId);
   card->SetVisualize({2, 1, 1, 1, 1});
   EXPECT_EQ(card->GetAvatarSprite()->GetWidth(), 0);
+}
+
+TEST_F(PlayerCardTest, TheSmallCardShowsARoundFaceOfItsScaledSize) {
+  for (long double scale : {1.0L, 800.0L / 1024.0L}) {
+    SetScreenScale(scale);
+    VGameBase& g = LoadGame();
+    auto card = VPlayerInfoBaseSprite::Create<TBareSmallCard>(g);
+    EXPECT_EQ(card->GetAvatarSprite()->GetParent(), card->GetAvatarLayer());
+    EXPECT_FALSE(card->GetAvatarSprite()->GetEnabled());
+    card->SetVisualize({1, 1, 1, 1, 1});
+    AbstractSurface* face = card->GetAvatarSprite()->GetSurface();
+    ASSERT_NE(face, nullptr);
+    const int32_t side = ScaleSize(85);
+    ASSERT_EQ(face->GetWidth(), side);
+    ASSERT_EQ(face->GetHeight(), side);
+    const TPixelsBuf pixels = SurfacePixels(*face);
+    EXPECT_EQ(*GetPixelPtr(pixels, 0, 0) >> 24, 0u);  // outside the disc
+    EXPECT_EQ(*GetPixelPtr(pixels, side - 1, side - 1) >> 24, 0u);
+    EXPECT_GT(*GetPixelPtr(pixels, side / 2, side / 2) >> 24, 240u);  // the face itself
+  }
 }
 
 TEST_F(PlayerCardTest, FadeCurves) {
