@@ -65,13 +65,17 @@ run_client() {
     "$server" --folder "$folder" --main-server "$main"
     echo "Main server: $main"
   else
+    # Emptied first: the background server opens it only later, and an old run's port must not be read.
+    : >"$folder/practice-server.out"
     "$server" --folder "$folder" >"$folder/practice-server.out" 2>"$folder/practice-server.log" &
     pid=$!
-    trap 'kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null' EXIT
+    # Global: the exit trap runs after this function's locals are gone.
+    practice_pid=$pid
+    trap 'kill "$practice_pid" 2>/dev/null; wait "$practice_pid" 2>/dev/null || true' EXIT
     # The server prints its port once the settings point at it.
     local i
     for i in $(seq 100); do
-      port=$(sed -n 's/^ready \([0-9]*\)$/\1/p' "$folder/practice-server.out")
+      port=$(sed -n 's/^ready \([0-9]*\)$/\1/p' "$folder/practice-server.out" 2>/dev/null || true)
       [ -n "$port" ] && break
       kill -0 "$pid" 2>/dev/null || break
       sleep 0.1
