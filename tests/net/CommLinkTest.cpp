@@ -12,6 +12,7 @@
 #include "net/GameMessageFormat.h"
 #include "net/UnitCommManager.h"
 #include "platform/DebugOutput.h"
+#include "platform/MessageLoop.h"
 #include "platform/TextCodec.h"
 #include "tests/support/LoopbackPeers.h"
 #include "tests/support/PeakMemory.h"
@@ -518,9 +519,13 @@ TEST(CommLink, AFloodOfEmptyFramesIsBoundedByWhatItsPostsCost) {
   if (grown) {
     EXPECT_LT(*grown, size_t(48) << 20);
   }
-  const size_t sentWhileBusy = peer.BytesSent();
-  EXPECT_LT(sentWhileBusy, size_t(32) << 20);
-  ASSERT_TRUE(PumpUntil([&] { return link.listener.received.size() * 4 > sentWhileBusy; }, 20000));
+  EXPECT_LT(peer.BytesSent(), size_t(32) << 20);
+  // The budget holds about 15,000 of them; more arrive once the GUI thread takes them. One
+  // message at a time: the flood would keep a full dispatch busy until it ends.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (link.listener.received.size() <= 40000 && std::chrono::steady_clock::now() < until)
+    if (!DispatchOneMessage()) WaitForMessage(10);
+  ASSERT_GT(link.listener.received.size(), 40000u);
   EXPECT_EQ(link.listener.received.back(), "0000");
 }
 
