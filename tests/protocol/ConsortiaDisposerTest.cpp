@@ -10,7 +10,7 @@
 #include "platform/MessageLoop.h"
 #include "protocol/ConsortiaDisposer.h"
 #include "protocol/HallCommand.h"
-#include "tests/support/LogFolder.h"
+#include "tests/protocol/DisposerCases.h"
 
 namespace {
 
@@ -71,33 +71,21 @@ class GuildHandlers : public ::testing::Test {
   void SetUp() override { DispatchMessages(); }
   void TearDown() override { DispatchMessages(); }
 
-  void post(const std::string& name, const Fields& fields = {}) {
-    dispatcher.AddMessage(BuildGameMessage(name, fields));
-  }
-  std::vector<std::string> drain() {
-    DispatchMessages();
-    std::vector<std::string> out;
-    out.swap(doc.calls);
-    return out;
-  }
+  void post(const std::string& name, const Fields& fields = {}) { messages.Post(name, fields); }
+  std::vector<std::string> drain() { return messages.Drain(); }
   std::vector<std::string> handle(const std::string& name, const Fields& fields) {
-    post(name, fields);
-    return drain();
+    return messages.Handle(name, fields);
   }
 
   TLogFolder logs;
   TDispatcher dispatcher;
   RecordingGuildDoc doc;
+  TDisposerMessages messages{dispatcher, doc.calls};
   std::unique_ptr<TConsortiaDisposer> disposer = CreateDisposer<TConsortiaDisposer>(dispatcher, &doc);
 };
 
 TEST_F(GuildHandlers, EveryNameGivesItsCallOrRaisesBeforeIt) {
-  struct Case {
-    std::string name;
-    Fields fields;
-    std::string call;  // empty: the handler raises and the document hears nothing
-  };
-  const std::vector<Case> cases = {
+  const std::vector<TDisposerCase> cases = {
       {"[s_Consortia_Invite]", {"a", "b", "c", "d"}, "ConsortiaInvite a|b|c|d"},
       {"[s_Consortia_Invite]", {"a", "b", "c"}, ""},
       {"[s_Consortia_AutoReplyInvite]", {"a", "b", "c", "7"}, "ConsortiaAutoReplyInvite a|b|c|7"},
@@ -131,18 +119,7 @@ TEST_F(GuildHandlers, EveryNameGivesItsCallOrRaisesBeforeIt) {
       {"[sg_Consortia_MatchScoreTable]", {"name,12,3", "plain"}, ""},
       {"[sg_Consortia_MatchScoreTable]", {"name,12"}, ""},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name + " with " + std::to_string(c.fields.size()) + " fields");
-    logs.ClearErrorLog();
-    std::vector<std::string> calls = handle(c.name, c.fields);
-    if (c.call.empty()) {
-      EXPECT_TRUE(calls.empty());
-      EXPECT_NE(logs.ErrorLog().find("DisposeMessage Error :" + c.name), std::string::npos);
-    } else {
-      EXPECT_EQ(calls, std::vector<std::string>{c.call});
-      EXPECT_EQ(logs.ErrorLog(), "");
-    }
-  }
+  messages.ExpectCases(logs, cases);
 }
 
 TEST_F(GuildHandlers, ListsAreFilledFromTheirFields) {

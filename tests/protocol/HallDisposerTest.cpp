@@ -6,11 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "net/GameMessageFormat.h"
 #include "platform/MessageLoop.h"
 #include "platform/TextCodec.h"
 #include "protocol/HallDisposer.h"
-#include "tests/support/LogFolder.h"
+#include "tests/protocol/DisposerCases.h"
 
 namespace {
 
@@ -133,23 +132,16 @@ class HallHandlers : public ::testing::Test {
   void SetUp() override { DispatchMessages(); }
   void TearDown() override { DispatchMessages(); }
 
-  void post(const std::string& name, const Fields& fields = {}) {
-    dispatcher.AddMessage(BuildGameMessage(name, fields));
-  }
-  std::vector<std::string> drain() {
-    DispatchMessages();
-    std::vector<std::string> out;
-    out.swap(doc.calls);
-    return out;
-  }
+  void post(const std::string& name, const Fields& fields = {}) { messages.Post(name, fields); }
+  std::vector<std::string> drain() { return messages.Drain(); }
   std::vector<std::string> handle(const std::string& name, const Fields& fields) {
-    post(name, fields);
-    return drain();
+    return messages.Handle(name, fields);
   }
 
   TLogFolder logs;
   TDispatcher dispatcher;
   RecordingHallDoc doc;
+  TDisposerMessages messages{dispatcher, doc.calls};
   std::unique_ptr<THallDisposer> disposer = CreateDisposer<THallDisposer>(dispatcher, doc);
 };
 
@@ -166,13 +158,8 @@ Fields goodFieldsFor(const std::string& name) {
 }
 
 TEST_F(HallHandlers, EveryNameGivesItsCallOrRaisesBeforeIt) {
-  struct Case {
-    std::string name;
-    Fields fields;
-    std::string call;  // empty: the handler raises and the document hears nothing
-  };
   const std::string cr = "\r\n";
-  const std::vector<Case> cases = {
+  const std::vector<TDisposerCase> cases = {
       {"[s_Error]", {"bad", "worse"}, "ShowMessage bad" + cr + "worse|0"},
       {"[s_Error]", {}, "ShowMessage " + UnknownErrorText() + "|0"},
       {"[sh_Logon]", {"x", "bob", "3", "-4", "hi"}, "LogonResult bob|3|-4|hi"},
@@ -291,18 +278,7 @@ TEST_F(HallHandlers, EveryNameGivesItsCallOrRaisesBeforeIt) {
       {"[sg_TimeBank_Cur]", {"junk", "12", "junk"}, "TimeBankCur 12"},
       {"[sg_TimeBank_Cur]", {"0"}, ""},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name + " with " + std::to_string(c.fields.size()) + " fields");
-    logs.ClearErrorLog();
-    std::vector<std::string> calls = handle(c.name, c.fields);
-    if (c.call.empty()) {
-      EXPECT_TRUE(calls.empty());
-      EXPECT_NE(logs.ErrorLog().find("DisposeMessage Error :" + c.name), std::string::npos);
-    } else {
-      EXPECT_EQ(calls, std::vector<std::string>{c.call});
-      EXPECT_EQ(logs.ErrorLog(), "");
-    }
-  }
+  messages.ExpectCases(logs, cases);
 }
 
 TEST_F(HallHandlers, RegionMessageIsConsumedWithoutAReport) {

@@ -20,6 +20,7 @@
 #include "protocol/ClientLogon.h"
 #include "protocol/MainServerCommand.h"
 #include "protocol/MainServerDisposer.h"
+#include "tests/protocol/DisposerCases.h"
 #include "tests/support/LogFolder.h"
 #include "tests/support/LoopbackPeers.h"
 
@@ -121,13 +122,8 @@ Fields userFields(size_t count) {
 }
 
 TEST_F(MainServerHandlers, GoodAndMalformedFieldLists) {
-  struct Case {
-    std::string name;
-    Fields fields;
-    std::string call;  // empty: the handler raises and the document hears nothing
-  };
   const std::string cr = "\r\n";
-  const std::vector<Case> cases = {
+  const std::vector<TDisposerCase> cases = {
       {"[s_Error]", {"bad", "worse"}, "ShowMessage bad" + cr + "worse|0"},
       {"[s_Error]", {}, "ShowMessage " + UnknownErrorText() + "|0"},
       {"[sh_Server_Finish]", {}, "ServerFinish"},
@@ -173,18 +169,7 @@ TEST_F(MainServerHandlers, GoodAndMalformedFieldLists) {
       {"[s_BindEmail]", {"a", "b"}, "BindEmail a|b"},
       {"[s_BindEmail]", {"a"}, ""},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name + " with " + std::to_string(c.fields.size()) + " fields");
-    logs.ClearErrorLog();
-    std::vector<std::string> calls = handle(c.name, c.fields);
-    if (c.call.empty()) {
-      EXPECT_TRUE(calls.empty());
-      EXPECT_NE(logs.ErrorLog().find("DisposeMessage Error :" + c.name), std::string::npos);
-    } else {
-      EXPECT_EQ(calls, std::vector<std::string>{c.call});
-      EXPECT_EQ(logs.ErrorLog(), "");
-    }
-  }
+  TDisposerMessages(dispatcher, doc.calls).ExpectCases(logs, cases);
 }
 
 TEST_F(MainServerHandlers, RecordsAreFilledFromTheirFields) {
