@@ -1,12 +1,20 @@
 #include "tests/e2e/E2eDriver.h"
 
+#include <SDL.h>
+
+#include <algorithm>
+
 #include "foundation/LocalCfg.h"
 #include "foundation/VirtualFileSystem.h"
 #include "graphics/ScreenScale.h"
 #include "graphics/Y_PixelsBuf.h"
 #include "net/GameMessageFormat.h"
 #include "platform/Paths.h"
+#include "platform/PlatformWindow.h"
 #include "platform/TextCodec.h"
+#include "sprites/ScreenInter.h"
+#include "sprites/Sprites.h"
+#include "sprites/y_Impl.h"
 #include "tests/support/LoopbackPeers.h"
 #include "tools/kit/KitWriter.h"
 
@@ -90,4 +98,43 @@ std::filesystem::path TE2eDriver::Screenshot(std::string_view name, const TPixel
   surface.Assign(pixels);
   SaveSurfaceAsPng(surface, path.string());
   return path;
+}
+
+void ClickSprite(PlatformWindow& window, AbstractScreen& screen, AbstractSprite& sprite) {
+  const TRect r = sprite.GetAbsoluteRect();
+  const int32_t x = screen.GetLeft() + (r.Left + r.Right) / 2, y = screen.GetTop() + (r.Top + r.Bottom) / 2;
+  const Uint32 id = SDL_GetWindowID(window.Handle());
+  SDL_Event move{};
+  move.type = SDL_MOUSEMOTION;
+  move.motion.windowID = id;
+  move.motion.x = x;
+  move.motion.y = y;
+  window.HandleSdlEvent(move);
+  for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+    SDL_Event press{};
+    press.type = type;
+    press.button.windowID = id;
+    press.button.button = SDL_BUTTON_LEFT;
+    press.button.clicks = 1;
+    press.button.x = x;
+    press.button.y = y;
+    window.HandleSdlEvent(press);
+  }
+}
+
+std::filesystem::path ScreenshotOf(std::string_view name, AbstractScreen& screen, const TRect* part) {
+  screen.SetFullRepaint(true);
+  screen.Refresh();
+  TPixelsBuf pixels;
+  screen.GetHostControl()->GetBuffer().GetPixelsBuf(pixels);
+  if (part != nullptr) {
+    const int32_t left = std::clamp(part->Left, 0, pixels.Width), top = std::clamp(part->Top, 0, pixels.Height);
+    const int32_t right = std::clamp(part->Right, left, pixels.Width);
+    const int32_t bottom = std::clamp(part->Bottom, top, pixels.Height);
+    pixels.Bits = static_cast<uint8_t*>(pixels.Bits) + static_cast<intptr_t>(top) * pixels.Pitch +
+                  static_cast<intptr_t>(left) * 4;
+    pixels.Width = right - left;
+    pixels.Height = bottom - top;
+  }
+  return TE2eDriver::Screenshot(name, pixels);
 }

@@ -24,6 +24,17 @@
 #include "tests/support/TempFolder.h"
 #include "tools/practice-server/PracticeServer.h"
 
+class AbstractScreen;
+class AbstractSprite;
+class PlatformWindow;
+
+// A left press and release over the middle of the sprite, fed to the window as SDL reports
+// them (a move there first, so the sprite is hovered as a real pointer would leave it).
+void ClickSprite(PlatformWindow& window, AbstractScreen& screen, AbstractSprite& sprite);
+// The screen painted whole once more, as "<screens>/<name>.png"; only the part under part
+// (screen pixels) when given. The path.
+std::filesystem::path ScreenshotOf(std::string_view name, AbstractScreen& screen, const TRect* part = nullptr);
+
 struct TE2eOptions {
   std::vector<TPracticeHall> Halls;  // empty: the server's default hall
   std::string HallScript;            // in the debug log's line form

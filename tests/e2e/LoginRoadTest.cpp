@@ -32,14 +32,6 @@
 
 namespace {
 
-// The pixels the screen last put on its window.
-std::filesystem::path shoot(std::string_view name, AbstractScreen& screen) {
-  screen.SetFullRepaint(true);
-  screen.Refresh();
-  TPixelsBuf pixels;
-  screen.GetHostControl()->GetBuffer().GetPixelsBuf(pixels);
-  return TE2eDriver::Screenshot(name, pixels);
-}
 
 // Feeds the window as SDL would: the handlers run before this returns.
 void typeText(PlatformWindow& window, const std::string& utf8) {
@@ -103,7 +95,7 @@ TEST(Road, TheLoginDialogLogsOnAndTheMainWindowShows) {
       typeText(w, typedName);
       pressKey(w, SDLK_TAB);
       typeText(w, typedPassword);
-      if (first) shoot("login", dialog.Screen());
+      if (first) ScreenshotOf("login", dialog.Screen());
       pressKey(w, SDLK_RETURN);
     });
     if (!dialog.ShowModal()) return false;
@@ -119,7 +111,7 @@ TEST(Road, TheLoginDialogLogsOnAndTheMainWindowShows) {
     TfrmMessageBox* box = TfrmMessageBox::Active();
     if (box == nullptr || box->GetModalResult() != kModalResultNone) return;
     boxSeen = true;
-    shoot("login-error", box->GetBox().GetScreen());
+    ScreenshotOf("login-error", box->GetBox().GetScreen());
     box->SetModalResult(kModalResultOk);
   });
 
@@ -132,7 +124,7 @@ TEST(Road, TheLoginDialogLogsOnAndTheMainWindowShows) {
     return form->Window()->IsVisible() ? "logged on" : "hidden";
   });
   ASSERT_TRUE(driver.WaitForScene("logged on", 20000));
-  shoot("logged-on", *form->GameScreen());
+  ScreenshotOf("logged-on", *form->GameScreen());
 
   EXPECT_TRUE(boxSeen);
   EXPECT_EQ(asked, 2u);

@@ -28,34 +28,7 @@
 
 namespace {
 
-std::filesystem::path shootScreen(std::string_view name, AbstractScreen& screen) {
-  screen.SetFullRepaint(true);
-  screen.Refresh();
-  TPixelsBuf pixels;
-  screen.GetHostControl()->GetBuffer().GetPixelsBuf(pixels);
-  return TE2eDriver::Screenshot(name, pixels);
-}
 
-// A left click at the middle of the sprite, fed to the window as SDL would.
-void clickOn(PlatformWindow& window, AbstractScreen& screen, AbstractSprite& sprite) {
-  const TRect r = sprite.GetAbsoluteRect();
-  const int x = screen.GetLeft() + (r.Left + r.Right) / 2, y = screen.GetTop() + (r.Top + r.Bottom) / 2;
-  SDL_Event e{};
-  e.type = SDL_MOUSEMOTION;
-  e.motion.windowID = SDL_GetWindowID(window.Handle());
-  e.motion.x = x;
-  e.motion.y = y;
-  window.HandleSdlEvent(e);
-  for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-    SDL_Event b{};
-    b.type = type;
-    b.button.windowID = SDL_GetWindowID(window.Handle());
-    b.button.button = SDL_BUTTON_LEFT;
-    b.button.x = x;
-    b.button.y = y;
-    window.HandleSdlEvent(b);
-  }
-}
 
 TEST(ServerListRoad, LogonShowsTheServersNextPagesAndACellEntersTheHall) {
   TLogFolder logs;
@@ -92,7 +65,7 @@ TEST(ServerListRoad, LogonShowsTheServersNextPagesAndACellEntersTheHall) {
   AbstractScreen& screen = *form->GameScreen();
   VSpriteEngine* engine = screen.GetEngine();
   ASSERT_NE(engine, nullptr);
-  EXPECT_TRUE(std::filesystem::exists(shootScreen("server-list", screen)));
+  EXPECT_TRUE(std::filesystem::exists(ScreenshotOf("server-list", screen)));
   // The own card, with the avatar the practice user's record names from the kit's layers.
   const VServerListPlayerCard* card = nullptr;
   std::vector<AbstractSprite*> pending = {&engine->GetRoot()};
@@ -125,13 +98,13 @@ TEST(ServerListRoad, LogonShowsTheServersNextPagesAndACellEntersTheHall) {
   ASSERT_NE(next, nullptr);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->PageCount(), 2);
-  clickOn(*form->Window(), screen, *next);
+  ClickSprite(*form->Window(), screen, *next);
   EXPECT_EQ(list->PageIndex(), 1);
-  EXPECT_TRUE(std::filesystem::exists(shootScreen("server-list-page2", screen)));
+  EXPECT_TRUE(std::filesystem::exists(ScreenshotOf("server-list-page2", screen)));
 
   auto* cell = static_cast<VServerListCellSprite*>(list->Page().Line(0)->Cell(0));
   ASSERT_TRUE(cell->GetVisible());
-  clickOn(*form->Window(), screen, *cell->Back());
+  ClickSprite(*form->Window(), screen, *cell->Back());
   ASSERT_TRUE(driver.WaitForScene("hall"));
   EXPECT_EQ(form->ServerList(), nullptr) << "code 4 frees the list";
   EXPECT_EQ(entered->ChosenServerIndex, 8);

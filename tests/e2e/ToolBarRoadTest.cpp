@@ -40,46 +40,7 @@ VSystemTool* findToolBar(AbstractScreen& screen) {
   return nullptr;
 }
 
-// The part of the screen's last picture under rect (screen pixels), as a PNG of the road.
-std::filesystem::path shootPart(std::string_view name, AbstractScreen& screen, const TRect* rect) {
-  screen.SetFullRepaint(true);
-  screen.Refresh();
-  TPixelsBuf pixels;
-  screen.GetHostControl()->GetBuffer().GetPixelsBuf(pixels);
-  if (rect != nullptr) {
-    const int32_t left = std::clamp(rect->Left, 0, pixels.Width), top = std::clamp(rect->Top, 0, pixels.Height);
-    const int32_t right = std::clamp(rect->Right, left, pixels.Width);
-    const int32_t bottom = std::clamp(rect->Bottom, top, pixels.Height);
-    pixels.Bits = static_cast<uint8_t*>(pixels.Bits) + static_cast<intptr_t>(top) * pixels.Pitch +
-                  static_cast<intptr_t>(left) * 4;
-    pixels.Width = right - left;
-    pixels.Height = bottom - top;
-  }
-  return TE2eDriver::Screenshot(name, pixels);
-}
 
-// Press and release over the middle of the sprite, through the window as SDL reports them.
-void pressOn(PlatformWindow& window, AbstractScreen& screen, AbstractSprite& sprite) {
-  const TRect r = sprite.GetAbsoluteRect();
-  const int32_t x = screen.GetLeft() + (r.Left + r.Right) / 2, y = screen.GetTop() + (r.Top + r.Bottom) / 2;
-  const Uint32 id = SDL_GetWindowID(window.Handle());
-  SDL_Event move{};
-  move.type = SDL_MOUSEMOTION;
-  move.motion.windowID = id;
-  move.motion.x = x;
-  move.motion.y = y;
-  window.HandleSdlEvent(move);
-  for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-    SDL_Event press{};
-    press.type = type;
-    press.button.windowID = id;
-    press.button.button = SDL_BUTTON_LEFT;
-    press.button.clicks = 1;
-    press.button.x = x;
-    press.button.y = y;
-    window.HandleSdlEvent(press);
-  }
-}
 
 TEST(ToolBarRoad, SoundOffTheChooserAt800x600AndExitEndsTheClient) {
   TLogFolder logs;
@@ -111,26 +72,26 @@ TEST(ToolBarRoad, SoundOffTheChooserAt800x600AndExitEndsTheClient) {
   VSystemTool* bar = findToolBar(screen);
   ASSERT_NE(bar, nullptr);
   const TRect barRect = bar->GetAbsoluteRect();
-  EXPECT_TRUE(std::filesystem::exists(shootPart("tool-bar", screen, &barRect)));
+  EXPECT_TRUE(std::filesystem::exists(ScreenshotOf("tool-bar", screen, &barRect)));
 
   // Sound off: the stop sign on the sound button.
   ASSERT_FALSE(bar->GetSoundOff()) << "a fresh program folder starts with the sound on";
   EXPECT_FALSE(bar->GetStopSign()->GetVisible());
-  pressOn(window, screen, *bar->GetSoundButton());
+  ClickSprite(window, screen, *bar->GetSoundButton());
   EXPECT_TRUE(bar->GetSoundOff());
   EXPECT_TRUE(bar->GetStopSign()->GetVisible());
 
   // The chooser, from the window-size button the desktop's size allows.
   ASSERT_TRUE(bar->GetSizeButton()->GetVisible())
       << "the display is smaller than 1024 x 768: set " << int(bar->GetScreenTypeSet());
-  pressOn(window, screen, *bar->GetSizeButton());
+  ClickSprite(window, screen, *bar->GetSizeButton());
   VScreenSelectSprite* chooser = bar->GetChooser();
   ASSERT_NE(chooser, nullptr);
   ASSERT_TRUE(chooser->GetVisible());
-  EXPECT_TRUE(std::filesystem::exists(shootPart("chooser", screen, nullptr)));
+  EXPECT_TRUE(std::filesystem::exists(ScreenshotOf("chooser", screen, nullptr)));
 
   ASSERT_NE(chooser->GetEntry(2), nullptr);
-  pressOn(window, screen, *chooser->GetEntry(2));
+  ClickSprite(window, screen, *chooser->GetEntry(2));
   ASSERT_TRUE(driver.WaitFor("the server list at 800 x 600", [&] {
     VSystemTool* now = findToolBar(screen);
     return form->ServerList() != nullptr && now != nullptr && window.ClientWidth() == 800 &&
@@ -138,7 +99,7 @@ TEST(ToolBarRoad, SoundOffTheChooserAt800x600AndExitEndsTheClient) {
   }));
   bar = findToolBar(screen);
   EXPECT_EQ(bar->GetCurrentScreenType(), 2);
-  EXPECT_TRUE(std::filesystem::exists(shootPart("server-list-800x600", screen, nullptr)));
+  EXPECT_TRUE(std::filesystem::exists(ScreenshotOf("server-list-800x600", screen, nullptr)));
 
   // Exit, answered OK in the box's own loop, ends the client.
   std::function<void()> answer;
@@ -152,7 +113,7 @@ TEST(ToolBarRoad, SoundOffTheChooserAt800x600AndExitEndsTheClient) {
     box->SetModalResult(kModalResultOk);
   };
   PostCallTo(0, answer);
-  pressOn(window, screen, *bar->GetExitButton());
+  ClickSprite(window, screen, *bar->GetExitButton());
   ASSERT_TRUE(driver.WaitForScene("closed"));
 
   form.reset();
