@@ -39,7 +39,7 @@ class TSmallSurface : public TTestSurface {
 namespace {
 // 600 x 400 pictures (about 700 KiB at 24 bits), written by the fixture writer.
 std::string largeBmp(uint16_t bits) {
-  TBmpSpec spec;
+  TBmpLayout spec;
   spec.Width = 600;
   spec.Height = 400;
   spec.BitCount = bits;
