@@ -332,12 +332,16 @@ VIconChatFactory* VDocument::GetIcons() const { return IconsSet ? Icons : VIconC
 
 void VDocument::AddParagraph(std::string markup) {
   Paragraphs.push_back(std::make_unique<VParaGraph>(*this, std::move(markup)));
-  Layout();
+  if (!canLayout()) return;
+  appendParagraph(*Paragraphs.back(), static_cast<int32_t>(Paragraphs.size()) - 1);
+  firstLayoutDone();
 }
 
 void VDocument::Clear() {
   Paragraphs.clear();
+  LineIndex.clear();
   LineCount = 0;
+  TotalHeight = 0;
 }
 
 void VDocument::SetCellWidth(int32_t v) {
@@ -380,15 +384,27 @@ int32_t VDocument::RunWidth(const VSection& run) const {
 
 void VDocument::Layout() {
   if (!canLayout()) return;
-  int32_t y = 0;
+  LineIndex.clear();
   LineCount = 0;
-  for (auto& p : Paragraphs) {
-    p->X = 0;
-    p->Y = y;
-    layoutParagraph(*p);
-    y += p->GetHeight();
-    LineCount += static_cast<int32_t>(p->Lines.size());
+  TotalHeight = 0;
+  for (size_t i = 0; i < Paragraphs.size(); ++i) appendParagraph(*Paragraphs[i], static_cast<int32_t>(i));
+  firstLayoutDone();
+}
+
+void VDocument::appendParagraph(VParaGraph& p, int32_t index) {
+  p.X = 0;
+  p.Y = TotalHeight;
+  layoutParagraph(p);
+  int32_t top = p.Y;
+  for (const auto& line : p.Lines) {
+    LineIndex.push_back({line.get(), top, index});
+    top += line->GetHeight() + LineSpacing;
   }
+  TotalHeight = top;
+  LineCount = static_cast<int32_t>(LineIndex.size());
+}
+
+void VDocument::firstLayoutDone() {
   if (!FirstLayoutDone && OnFirstLayout) {
     FirstLayoutDone = true;
     OnFirstLayout();
@@ -454,30 +470,29 @@ void VDocument::layoutParagraph(VParaGraph& p) {
   }
 }
 
-int32_t VDocument::GetTotalHeight() const {
-  int32_t h = 0;
-  for (const auto& p : Paragraphs) h += p->GetHeight();
-  return h;
+int32_t VDocument::HeightOfLines(int32_t n) const {
+  if (n <= 0) return 0;
+  if (n >= LineCount) return TotalHeight;
+  return LineIndex[static_cast<size_t>(n)].Top;
 }
 
-int32_t VDocument::HeightOfLines(int32_t n) const {
-  int32_t h = 0;
-  for (const auto& p : Paragraphs) {
-    for (const auto& line : p->Lines) {
-      if (n-- <= 0) return h;
-      h += line->GetHeight() + LineSpacing;
-    }
-  }
-  return h;
+int32_t VDocument::LineIndexAt(int32_t offset) const {
+  if (offset < 0 || offset >= TotalHeight) return -1;
+  // The last line starting at or above the offset; lines follow each other without gaps.
+  const auto after = std::upper_bound(LineIndex.begin(), LineIndex.end(), offset,
+                                      [](int32_t y, const TLineEntry& e) { return y < e.Top; });
+  if (after == LineIndex.begin()) return -1;
+  return static_cast<int32_t>(after - LineIndex.begin()) - 1;
+}
+
+int32_t VDocument::ParagraphOfLine(int32_t i) const {
+  if (i < 0 || i >= LineCount) return -1;
+  return LineIndex[static_cast<size_t>(i)].Paragraph;
 }
 
 const VLine* VDocument::LineAt(int32_t i) const {
-  if (i < 0) return nullptr;
-  for (const auto& p : Paragraphs) {
-    if (i < static_cast<int32_t>(p->Lines.size())) return p->Lines[static_cast<size_t>(i)].get();
-    i -= static_cast<int32_t>(p->Lines.size());
-  }
-  return nullptr;
+  if (i < 0 || i >= LineCount) return nullptr;
+  return LineIndex[static_cast<size_t>(i)].Line;
 }
 
 bool VDocument::LineHasIcon(int32_t i) const {
@@ -623,38 +638,18 @@ void VMemoSprite::Paint(AbstractSurface& surface) {
 }
 
 int32_t VMemoSprite::LineAtOffset(int32_t offset, bool countFromSecond) const {
-  const int32_t spacing = Document->GetLineSpacing();
-  int32_t before = 0;
-  for (size_t pi = 0; pi < Document->Paragraphs.size(); ++pi) {
-    const VParaGraph& p = *Document->Paragraphs[pi];
-    if (offset >= p.Y && offset < p.Y + p.GetHeight()) {
-      int32_t top = p.Y;
-      for (size_t li = 0; li < p.Lines.size(); ++li) {
-        top += p.Lines[li]->GetHeight() + spacing;
-        if (offset < top) return before + static_cast<int32_t>(li) + (countFromSecond && pi > 0 ? 1 : 0);
-      }
-    }
-    before += static_cast<int32_t>(p.Lines.size());
-  }
-  return Document->GetLineCount();
+  const int32_t line = Document->LineIndexAt(offset);
+  if (line < 0) return Document->GetLineCount();
+  return line + (countFromSecond && Document->ParagraphOfLine(line) > 0 ? 1 : 0);
 }
 
 const VSection* VMemoSprite::RunAt(int x, int y) const {
-  y += Document->HeightOfLines(TopLine);
-  const int32_t spacing = Document->GetLineSpacing();
-  for (const auto& p : Document->Paragraphs) {
-    if (x < p->X || x >= p->X + Document->GetLayoutWidth() || y < p->Y || y >= p->Y + p->GetHeight()) continue;
-    int32_t top = p->Y;
-    for (const auto& line : p->Lines) {
-      const int32_t bottom = top + line->GetHeight() + spacing;
-      if (y >= top && y < bottom) {
-        for (const auto& s : line->Sections)
-          if (x >= s->X && x < s->X + s->Width) return s.get();
-        return nullptr;
-      }
-      top = bottom;
-    }
-  }
+  if (x < 0 || x >= Document->GetLayoutWidth()) return nullptr;
+  const int32_t i = Document->LineIndexAt(y + Document->HeightOfLines(TopLine));
+  const VLine* line = Document->LineAt(i);
+  if (!line) return nullptr;
+  for (const auto& s : line->Sections)
+    if (x >= s->X && x < s->X + s->Width) return s.get();
   return nullptr;
 }
 

@@ -148,14 +148,20 @@ class VDocument {
   VDocument(const VDocument&) = delete;
   VDocument& operator=(const VDocument&) = delete;
 
+  // Lays out only the new paragraph: a long history costs the same per line as a short one.
   void AddParagraph(std::string markup);
   void Clear();
   // Lays every paragraph out again; nothing while a cell size or the width is 0.
   void Layout();
 
-  int32_t GetTotalHeight() const;
+  int32_t GetTotalHeight() const { return TotalHeight; }
   // The first n lines' heights, LineSpacing after each.
   int32_t HeightOfLines(int32_t n) const;
+  // The line whose band (its height and the spacing after it) holds the offset from the
+  // document's top, -1 when none does (above the top, below the end).
+  int32_t LineIndexAt(int32_t offset) const;
+  // The paragraph that line i belongs to, -1 outside.
+  int32_t ParagraphOfLine(int32_t i) const;
   // Line i (0 < i < LineCount) holds an icon whose picture was found.
   bool LineHasIcon(int32_t i) const;
   // Line i of the document, null outside.
@@ -185,9 +191,22 @@ class VDocument {
   int32_t VisibleHeight = 0;
 
  private:
+  // Where each line of the document lies, in document order: LineAt, HeightOfLines and
+  // LineIndexAt answer from it without walking the paragraphs.
+  struct TLineEntry {
+    const VLine* Line;
+    int32_t Top;
+    int32_t Paragraph;
+  };
+
   bool canLayout() const { return CellWidth > 0 && CellHeight > 0 && LayoutWidth > 0; }
   void layoutParagraph(VParaGraph& p);
+  // Places the paragraph below the ones already indexed and indexes its lines.
+  void appendParagraph(VParaGraph& p, int32_t index);
+  void firstLayoutDone();
 
+  std::vector<TLineEntry> LineIndex;
+  int32_t TotalHeight = 0;
   bool WordWrap = true;
   int32_t LineCount = 0;
   bool FirstLayoutDone = false;

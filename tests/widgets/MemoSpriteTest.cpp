@@ -217,6 +217,46 @@ TEST(MemoLayout, HeightsAndLineOffsets) {
   EXPECT_EQ(memo.GetTextHeight(), 3 * (h + 1));
 }
 
+TEST(MemoLayout, AddingLaysOutOnlyTheNewParagraphAndAnswersAsAFullLayout) {
+  Laid l(150);
+  const std::string paragraphs[] = {"abcdefghijklmnopqrstuvwxyz", "", "x", "{\\\\style=\\b}" + std::string(40, 'y'), "z"};
+  std::vector<const VLine*> before;
+  for (const std::string& p : paragraphs) {
+    l.doc.AddParagraph(p);
+    // Lines laid out before stay the same objects: only the new paragraph was laid out.
+    for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(l.doc.LineAt(static_cast<int32_t>(i)), before[i]);
+    before.clear();
+    for (int32_t i = 0; i < l.doc.GetLineCount(); ++i) before.push_back(l.doc.LineAt(i));
+  }
+  const std::vector<std::string> added = l.lines();
+  const int32_t total = l.doc.GetTotalHeight();
+  std::vector<int32_t> atOffset;
+  for (int32_t y = -2; y <= total + 2; ++y) atOffset.push_back(l.doc.LineIndexAt(y));
+  l.doc.Layout();
+  EXPECT_EQ(l.lines(), added);
+  EXPECT_EQ(l.doc.GetTotalHeight(), total);
+  // Every offset against a walk of the lines' bands.
+  int32_t top = 0;
+  std::vector<int32_t> walked;
+  for (int32_t y = -2; y <= total + 2; ++y) {
+    int32_t found = -1;
+    top = 0;
+    for (int32_t i = 0; i < l.doc.GetLineCount(); ++i) {
+      const int32_t bottom = top + l.doc.LineAt(i)->GetHeight() + l.doc.GetLineSpacing();
+      if (y >= top && y < bottom) found = i;
+      top = bottom;
+    }
+    walked.push_back(found);
+  }
+  EXPECT_EQ(atOffset, walked);
+  EXPECT_EQ(top, total);
+  for (int32_t i = 0; i <= l.doc.GetLineCount(); ++i) {
+    int32_t sum = 0;
+    for (int32_t k = 0; k < i; ++k) sum += l.doc.LineAt(k)->GetHeight() + l.doc.GetLineSpacing();
+    EXPECT_EQ(l.doc.HeightOfLines(i), sum) << i;
+  }
+}
+
 TEST(MemoSprite, AddTextAndAddLines) {
   VMemoSprite memo(0, 0);
   memo.GetDocument().SetIcons(nullptr);
