@@ -156,7 +156,35 @@ void messageBoxes(TKitManifest& m) {
 
 void hall(TKitManifest& m) {
   ListBuilder(m, "Hall.xml", "Hall", "hall screen controller");
-  ListBuilder(m, "pic\\Chat\\Chat.xml", "Chat", "chat tool");
+  ListBuilder(m, "pic\\Chat\\Chat.xml", "Chat", "VChatSprite")
+      .Picture("ChatToolBg", TKitArt::Panel, 530, 30, 0xFF1C2C44)
+      .Buttons("BtnChannel", 62, 22, 2, 0xFF2A5A8A, "普通|公会")
+      .Buttons("BtnChatOperate", 28, 26, 5, 0xFF2A4A7A, "频|人|语|加|拒")
+      .Button("BtnSend", 30, 22, 0xFF2E7D32, "发")
+      .Loader("VHallChatSprite")
+      .Picture("HallChatToolBg", TKitArt::Panel, 460, 30, 0xFF1C2C44)
+      .Picture("HallChatEditBg", TKitArt::Panel, 454, 26, 0xFF101828)
+      .Loader("VChatMemoSprite")
+      .Clip("ChatBg", TKitArt::Panel, 8, 8, 3, 3, 0xFF142034)
+      .Button("BtnChatUp", 16, 14, 0xFF2A4A7A, "上")
+      .Button("BtnChatDown", 16, 14, 0xFF2A4A7A, "下")
+      .Button("BtnChatClear", 14, 14, 0xFF8A2E2E, "清")
+      .Clip("ChatScrollBarBg1", TKitArt::Panel, 14, 105, 1, 1, 0xFF0C1420)
+      .Clip("ChatScrollBarBg2", TKitArt::Panel, 14, 547, 1, 1, 0xFF0C1420)
+      .Buttons("BtnChatScrollBar", 14, 14, 3, 0xFF3A5A8A, "^|v|=")
+      .Loader("VChatUserListSprite")
+      .Clip("UserListBg", TKitArt::Panel, 240, 20, 1, 3, 0xFF1A2A48)
+      .Picture("ChatUserTitle", TKitArt::Panel, 100, 16, 0xFF1A2A48, "聊天对象")
+      .Clip("UserListScrollBarBg", TKitArt::Panel, 12, 304, 1, 1, 0xFF0C1420)
+      .Buttons("BtnUserListScrollBar", 12, 12, 3, 0xFF3A5A8A, "^|v|=")
+      .Button("BtnUserListChannel", 230, 19, 0xFF24406A, "")
+      // Row 0 holds the four group titles: contacts, guild, friends, team.
+      .Buttons("ChatGroupTitle", 80, 17, 4, 0xFF24406A, "最近联系人|公会|好友|队伍")
+      // Frame 0 a collapsed group, 1 an expanded one.
+      .Buttons("BtnChannelState", 10, 10, 2, 0xFF24406A, "+|-")
+      .Loader("VCommonPhraseSprite")
+      .Clip("CommonPhraseBg", TKitArt::Panel, 200, 20, 1, 3, 0xFF1A2A48)
+      .Picture("CommonPhraseStar", TKitArt::Icon, 8, 8, 0xFFE0C040, "*");
   ListBuilder(m, "pic\\DaTing2\\Queue\\Queue.xml", "Queue", "queue panel");
   ListBuilder(m, "pic\\Replay\\HallReplay.xml", "HallReplay", "replay list");
   ListBuilder(m, "ZelvarLeague.xml", "ZelvarLeague", "league sprite");
