@@ -91,35 +91,48 @@ class TPet : public VObject {
   int64_t ownValue64_ = 0;
 };
 
+// One pet event on its way from the table document to the table screen and back: a pet
+// made from the owner's record, and the money the owner gains when the event has been
+// shown. The document owns it until the view hands it back.
+class TPetEx : public TPet {
+ public:
+  using TPet::TPet;
+
+  int64_t Money = 0;
+};
+
 class IPetEventListener;
 
-// What the table screen shows of pets; Seat is an absolute seat index, and the animations
-// play only for a seat whose pet the table shows.
+// What the table screen shows of pets; seat is a table seat whose player owns the pet.
 class IPetView {
  public:
-  virtual void SetEventListener(IPetEventListener* listener) = 0;
-  virtual void ShowPet(int32_t seat) = 0;
-  // Only for the local player's seat while the local user is seated.
-  virtual void RefreshPetPanel(int32_t seat) = 0;
+  virtual void SetPetListener(IPetEventListener* listener) = 0;
+  // The seat's pet as its record now says.
+  virtual void RefreshPet(int32_t seat) = 0;
+  virtual void PetPropertyChanged(int32_t seat, bool canFeed, int64_t value) = 0;
   virtual void PetHungry(int32_t seat) = 0;
-  virtual void PetGreet(int32_t seat) = 0;
-  virtual void PetDie(int32_t seat) = 0;
-  virtual void PetEat(int32_t seat, int32_t value1, int32_t value2, int32_t value3) = 0;
-  virtual void PetUpgrade(int32_t seat, int32_t value, double scale1, double scale2,
-                          const TtagPetInfo& newInfo, const TtagPetInfo& oldInfo) = 0;
-  virtual void PetSpitMoney(int32_t seat, int32_t value1, int32_t value2, int32_t value3) = 0;
+  virtual void PetActivated(int32_t seat) = 0;
+  virtual void PetDied(int32_t seat) = 0;
+  // The animations: each ends with the listener's PetShown(pet); pet stays the document's.
+  virtual void PetFed(int32_t seat, TPetEx* pet, int64_t money) = 0;
+  // The numbers: experience, full bar and grade before and after.
+  virtual void PetUpgraded(int32_t seat, TPetEx* pet, const std::array<int32_t, 3>& oldValues,
+                           const std::array<int32_t, 3>& newValues, double oldScale, double newScale) = 0;
+  virtual void PetSpitMoney(int32_t seat, TPetEx* pet, const std::string& text, int64_t money) = 0;
 
  protected:
   ~IPetView() = default;
 };
 
-// What the user does with a pet, and the end of a pet event (implemented by the table document).
+// What the user does with a pet, and the end of a pet animation (the table document).
 class IPetEventListener {
  public:
-  virtual void PetFeed(const std::string& name) = 0;
-  virtual void PetPropertyAdd(const std::string& ownerName, const std::string& petName, int32_t index) = 0;
-  // The view hands back a finished pet event; the listener takes it and frees it.
-  virtual void PetEventDone(std::unique_ptr<TPet> pet) = 0;
+  // "[c_Pet_Feed]".
+  virtual void PetFeed(const std::string& petName) = 0;
+  // "[c_Pet_Property_Add]".
+  virtual void PetPropertyAdd(const std::string& ownerName, const std::string& petName, int32_t kind) = 0;
+  // The animation of pet is over: its record is stored, its money added, and it is freed.
+  virtual void PetShown(TPetEx* pet) = 0;
 
  protected:
   ~IPetEventListener() = default;

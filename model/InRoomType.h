@@ -161,66 +161,101 @@ class TPaiShiData final : public TPaiShiData_Base {
   void* hallRef_ = nullptr;
 };
 
-// The user's game actions, from the controller to the document (after the base's).
+// The user's game actions, from the controller to the document (after the base's). Room
+// name is the table's room name, seat the own seat.
 class IPaiRoomListener : public IPaiRoomListener_Base {
  public:
-  virtual void SelectBid(const std::string& text, int32_t value1, int32_t value2) = 0;
-  virtual void BuryCards(const std::string& text, int32_t value, const TCardNoArray& cards) = 0;
-  virtual void SelectTrump(const std::string& text, int32_t value, uint8_t suit) = 0;
-  virtual void PlayCards(const std::string& text, int32_t value1, int32_t value2, const TCardNoArray& cards) = 0;
-  virtual void Surrender(const std::string& text, int32_t value) = 0;
-  virtual void ServerReplace(const std::string& text, int32_t value, uint8_t flag) = 0;
-  virtual void QueryLeaguer(const std::string& text1, const std::string& text2) = 0;
-  virtual void ReplyGuildInvite(const std::string& text1, const std::string& text2, const std::string& text3,
-                                bool accept) = 0;
+  // "[cg_JiaoFen_Select]": the bid, -5 a pass.
+  virtual void JiaoFenSelect(const std::string& roomName, int32_t seat, int32_t points) = 0;
+  // "[cg_Base_Pai]": the eight buried cards.
+  virtual void BasePai(const std::string& roomName, int32_t seat, const TCardNoArray& cards) = 0;
+  // "[cg_JiaoZhu_Select]".
+  virtual void JiaoZhuSelect(const std::string& roomName, int32_t seat, uint8_t suit) = 0;
+  // "[cg_Da_Pai]": the table's current trick number and the selected cards.
+  virtual void DaPai(const std::string& roomName, int32_t seat, int32_t trickNo, const TCardNoArray& cards) = 0;
+  // "[cg_GiveUp]".
+  virtual void GiveUp(const std::string& roomName, int32_t seat) = 0;
+  // "[cg_Svr_Replace]": 0 cancels the server's substitute.
+  virtual void SvrReplace(const std::string& roomName, int32_t seat, uint8_t on) = 0;
+  // "[ch_Consortia_Leaguer]".
+  virtual void ConsortiaLeaguer(const std::string& name, const std::string& guildName) = 0;
+  // "[c_Consortia_ReplyInvite]".
+  virtual void ConsortiaReplyInvite(const std::string& inviter, const std::string& guild, const std::string& target,
+                                    bool accept) = 0;
+  // The dispatcher's second lock: guild and pet messages wait while a cup celebration waits.
   virtual void SecondLock() = 0;
   virtual void SecondUnlock() = 0;
-  virtual void Reserved3() = 0;
-  virtual void Reserved4() = 0;
+  // Change no lock.
+  virtual void HoldGameMessages() = 0;
+  virtual void ReleaseGameMessages() = 0;
 
  protected:
   ~IPaiRoomListener() = default;
 };
 
 // One operation per game event, from the document to the controller (after the base's).
+// The document has stored the message in the table data before it calls.
 class IPaiRoomProcess_Game : public IPaiRoomProcess_Base {
  public:
+  // "[sg_Begin_Play]", after every seat was marked ready.
   virtual void GameStarted() = 0;
-  virtual void StartDeal() = 0;
-  virtual void AskBid(int32_t seat, int32_t mustBid, int32_t maxBid) = 0;
+  // The last seat's hand arrived; the controller reads the hands from the table data.
+  virtual void DealCards() = 0;
+  virtual void AskBid(int32_t seat, bool mustBid, int32_t highestBid) = 0;
+  // points below 0: a pass.
   virtual void ShowBid(int32_t seat, int32_t points, int32_t value) = 0;
-  virtual void ShowBidResult(int32_t bankerSeat, int32_t bidPoints, int32_t multiple) = 0;
-  virtual void ShowBottomCards(int32_t seat, const TCardNoArray& cards) = 0;
-  virtual void ShowBuriedCards(int32_t seat, const TCardNoArray& cards) = 0;
+  virtual void BidResult(int32_t bankerSeat, int32_t bidPoints, int32_t multiple) = 0;
+  virtual void ShowBottomCards(int32_t bankerSeat, const TCardNoArray& cards) = 0;
+  virtual void BuryDone(int32_t bankerSeat, const TCardNoArray& cards) = 0;
   virtual void AskTrump(int32_t seat) = 0;
-  virtual void ShowTrump(int32_t seat, uint8_t suit) = 0;
-  virtual void AllowSurrender(int32_t seat, uint8_t allowed) = 0;
-  virtual void ShowSurrender(int32_t seat) = 0;
-  virtual void AskPlay(int32_t seat, int32_t value1, int32_t value2, int32_t value3, int32_t value4,
-                       int32_t value5) = 0;
-  virtual void ShowPlay(int32_t seat, int32_t trick, const TCardNoArray& cards, int32_t value) = 0;
-  virtual void ShowPlayError(int32_t seat, int32_t value1, int32_t value2, const TCardNoArray& cards1,
-                             const TCardNoArray& cards2) = 0;
-  virtual void ShowTrickResult(int32_t trick, int32_t winnerSeat, const TCardNoArray& pointCards,
-                               uint8_t hasPoints) = 0;
-  virtual void ShowBottomResult(int32_t seat, uint8_t hasPoints, const TCardNoArray& bottomCards, int32_t factor,
-                                const TCardNoArray& pointCards) = 0;
-  virtual void ShowPointsWon(int32_t points, uint8_t resultKind) = 0;
-  virtual void SetGuildInterface(VObject* interface) = 0;
-  virtual void QueryHandCards(const TCardNoArray& cards, TCardNoArray& result) = 0;
-  virtual void AskGuildInvite(const std::string& text1, const std::string& text2, const std::string& text3,
-                              int32_t value) = 0;
-  virtual void ShowGuildInviteError(const std::string& name, int32_t code, int32_t value1, int32_t value2) = 0;
-  virtual void SetCompeteTitle(const std::string& title, int32_t index, int32_t value1, int32_t value2,
-                               int32_t value3) = 0;
-  virtual void CompeteStart(int32_t value) = 0;
-  virtual void RefreshCompete() = 0;
-  virtual void ShowCompeteAward(const std::string& awardName, int32_t timeMs, const std::string& guildName) = 0;
-  virtual void CompeteFlare(int32_t value) = 0;
-  virtual void SetCompeteRemainTime(int32_t timeMs) = 0;
-  virtual void ShowCompeteGain(uint8_t gained, int64_t amount) = 0;
-  virtual void SetCompetePrizeNumber(int32_t number) = 0;
+  virtual void TrumpCalled(int32_t seat, uint8_t suit) = 0;
+  virtual void AllowGiveUp(int32_t seat, bool allowed) = 0;
+  virtual void GaveUp(int32_t seat) = 0;
+  // The own seat's turn. follow: the own seat follows a led suit (stored as the play mode);
+  // count, forcedCards and followSets as the server sent them (fields 5, 6 and 7).
+  virtual void AskPlay(int32_t seat, int32_t value2, bool follow, int32_t count, const TCardNoArray& forcedCards,
+                       const TCardNoArrayArray& followSets) = 0;
+  virtual void CardsPlayed(int32_t seat, int32_t trickNo, int32_t value3, const TCardNoArray& cards) = 0;
+  virtual void PlayRejected(int32_t seat, int32_t value2, const TCardNoArray& triedCards,
+                            const TCardNoArray& otherCards, int32_t value5) = 0;
+  virtual void TrickResult(int32_t trickNo, int32_t winnerSeat, bool hasPoints, const TCardNoArray& pointCards) = 0;
+  virtual void BottomRevealed(int32_t seat, bool showPoints, const TCardNoArray& pointCards, int32_t factor,
+                              const TCardNoArray& bottomCards) = 0;
+  virtual void ShowPoints(int32_t points, uint8_t resultKind) = 0;
+  // User actions go to listener; none are sent while it is null.
+  virtual void SetListener(IPaiRoomListener* listener) = 0;
+  // Orders cards as the screen shows them.
+  virtual void SortCards(const TCardNoArray& cards, TCardNoArray& sorted) = 0;
+  virtual void AskGuildInvite(const std::string& inviter, const std::string& guild, const std::string& target,
+                              const std::string& title) = 0;
+  virtual void GuildInviteFailed(const std::string& target, const std::string& value1, const std::string& value2,
+                                 int32_t reason) = 0;
+  virtual void SetMatchTitle(const std::string& title, int32_t value1, int32_t value2, int32_t value3,
+                             int32_t showSound) = 0;
+  virtual void MatchStarted() = 0;
+  virtual void MatchEvolveChanged() = 0;
+  // value: the cup value in thousandths.
+  virtual void ShowMatchCup(const std::string& kind, int64_t value, const std::string& guildName) = 0;
+  virtual void MatchEnded() = 0;
+  virtual void SetMatchRemainTime(int32_t ms) = 0;
+  virtual void GuildGainPoint(bool gained, int32_t points) = 0;
+  virtual void SetMatchPrize(int32_t value) = 0;
 
  protected:
   ~IPaiRoomProcess_Game() = default;
+};
+
+// The controller's operations the document calls outside the interfaces above.
+class IPaiRoomProcess_Public {
+ public:
+  // "[sg_ChongGuan]": amounts per seat (already added to the players' money); revenue -1
+  // when the message did not carry one.
+  virtual void ShowChongGuan(int32_t seat, int32_t value, const TCardNoArray& cards, const TIntegerArray& amounts,
+                             int32_t revenue) = 0;
+  virtual void ShowZhuInfo(int32_t seat, int32_t count, int32_t points) = 0;
+  virtual void JackpotChanged() = 0;
+  virtual void TimeBankChanged(int32_t seat, int32_t bankMs, bool animate) = 0;
+
+ protected:
+  ~IPaiRoomProcess_Public() = default;
 };

@@ -232,28 +232,58 @@ class TPaiShiData_Base : public VObject {
 };
 
 // ---- The interfaces between the table document and the table controller ----
+//
+// The document drives the controller through IRoomWaitProcess_Base (while the table waits
+// for a game) and IPaiRoomProcess_Base (the seats during a game; IPaiRoomProcess_Game in
+// InRoomType.h adds the game). The controller hands every user action back through
+// IPaiRoomListener_Base / IPaiRoomListener or through the callbacks below, which the
+// document gives it. Seats are the table's absolute seat indexes; ticks are the
+// millisecond tick at which the dispatcher received the message.
 
-// A callback the controller stores; the document sets it.
+// A callback without arguments (the message locks of the chain runner, the two spare
+// setters no caller uses).
 using TRoomCallback = std::function<void()>;
+// Chat tool send: the chat tool's three texts (at the table the first is the room name).
+using TRoomChatEvent =
+    std::function<void(const std::string& name, const std::string& target, const std::string& text)>;
+// Channel chat send.
+using TRoomChannelChatEvent = std::function<void(const std::string& name, const std::string& text, uint8_t channel)>;
+// The start button: the room name and the own seat.
+using TRoomStartEvent = std::function<void(const std::string& roomName, int32_t seat)>;
+// The return button: the room name, the own name and the own seat.
+using TRoomPlayerOutEvent =
+    std::function<void(const std::string& roomName, const std::string& playerName, int32_t seat)>;
+// Add friend, blacklist: a player's name.
+using TRoomNameEvent = std::function<void(const std::string& name)>;
+using TRoomChooseSeatEvent = std::function<void(const std::string& text, int32_t value1, int32_t value2)>;
 
 // The user's actions, from the controller to the document.
 class IPaiRoomListener_Base {
  public:
-  virtual void RequestStart(const std::string& text, int32_t value) = 0;
-  virtual void SendChat(const std::string& text1, const std::string& text2, const std::string& text3) = 0;
-  virtual void SendChannelChat(const std::string& text1, const std::string& text2, int32_t channel) = 0;
-  virtual void RequestLeave(const std::string& text1, const std::string& text2, int32_t value) = 0;
+  // "[cg_Qiju_Start]".
+  virtual void QijuStart(const std::string& roomName, int32_t seat) = 0;
+  // "[cg_Chat]"; blank runs of the text become one space.
+  virtual void SendChat(const std::string& name, const std::string& target, const std::string& text) = 0;
+  // "[c_Channel_Chat]".
+  virtual void SendChannelChat(const std::string& name, const std::string& text, uint8_t channel) = 0;
+  // "[cg_Qiju_PlayerOut]".
+  virtual void QijuPlayerOut(const std::string& roomName, const std::string& playerName, int32_t seat) = 0;
+  // The friend and blacklist requests: the document checks them and may ask the user first.
   virtual void AddFriend(const std::string& name) = 0;
   virtual void DeleteFriend(const std::string& name) = 0;
-  virtual void AddBlackMan(const std::string& name) = 0;
-  virtual void DeleteBlackMan(const std::string& name) = 0;
+  virtual void AddBadMan(const std::string& name) = 0;
+  virtual void DeleteBadMan(const std::string& name) = 0;
+  // "[cg_Choose_Seat]".
   virtual void ChooseSeat(const std::string& text, int32_t value1, int32_t value2) = 0;
+  // The dispatcher's generic lock, held while the controller shows one message.
   virtual void GenericLock() = 0;
   virtual void GenericUnlock() = 0;
-  virtual void Reserved1() = 0;
-  virtual void Reserved2() = 0;
-  virtual void UpdatePlayerMoney(const std::string& text) = 0;
-  virtual void UpdatePlayerGrade(const std::string& text) = 0;
+  // Change no lock at the game table.
+  virtual void HoldMessages() = 0;
+  virtual void ReleaseMessages() = 0;
+  // "[c_Update_Player_Money]", "[c_Update_Player_Grade]".
+  virtual void UpdatePlayerMoney(const std::string& name) = 0;
+  virtual void UpdatePlayerGrade(const std::string& name) = 0;
 
  protected:
   ~IPaiRoomListener_Base() = default;
@@ -262,57 +292,66 @@ class IPaiRoomListener_Base {
 // The document's orders to the controller while the table waits for a game.
 class IRoomWaitProcess_Base {
  public:
+  // After every seat or player change.
   virtual void RefreshPlayers() = 0;
-  virtual void GameIdReceived() = 0;
-  virtual void ShowChat(const std::string& sender, const std::string& target, bool isPrivate, uint8_t kind,
-                        const std::string& text) = 0;
-  virtual void PlayerStarted(int32_t seat) = 0;
-  virtual void StartCountDown(bool active, int32_t time, int32_t extra) = 0;
-  virtual void SetOnStart(TRoomCallback callback) = 0;
-  virtual void SetOnChat(TRoomCallback callback) = 0;
-  virtual void SetOnConsortiaChat(TRoomCallback callback) = 0;
-  virtual void SetOnGroupChat(TRoomCallback callback) = 0;
-  virtual void SetOnPlayerOut(TRoomCallback callback) = 0;
-  virtual void SetOnAddFriend(TRoomCallback callback) = 0;
-  virtual void SetOnReserved1(TRoomCallback callback) = 0;
-  virtual void SetOnAddBlackMan(TRoomCallback callback) = 0;
-  virtual void SetOnReserved2(TRoomCallback callback) = 0;
-  virtual void SetOnChooseSeat(TRoomCallback callback) = 0;
-  virtual void SetOnGenericLock(TRoomCallback callback) = 0;
-  virtual void SetOnGenericUnlock(TRoomCallback callback) = 0;
-  virtual void SeatCountDown(int32_t seat, int32_t time, bool flag, int32_t extra) = 0;
-  virtual void Reserved() = 0;
+  virtual void QiJuIdChanged() = 0;
+  // isPrivate: sender and receiver given, different and not both at the table.
+  virtual void AddChatLine(const std::string& from, const std::string& to, const std::string& text, uint8_t kind,
+                           bool isPrivate) = 0;
+  virtual void PlayerReady(int32_t seat) = 0;
+  // The wait for the start: the seats not ready count down ms from tick when start is set.
+  virtual void SeatCountDown(bool start, int32_t ms, uint32_t tick) = 0;
+  virtual void SetOnQijuStart(TRoomStartEvent callback) = 0;
+  virtual void SetOnChat(TRoomChatEvent callback) = 0;
+  virtual void SetOnConsortiaChat(TRoomChatEvent callback) = 0;
+  virtual void SetOnGroupChat(TRoomChatEvent callback) = 0;
+  virtual void SetOnPlayerOut(TRoomPlayerOutEvent callback) = 0;
+  virtual void SetOnAddFriend(TRoomNameEvent callback) = 0;
+  virtual void SetOnExtraA(TRoomCallback callback) = 0;
+  virtual void SetOnBlacklist(TRoomNameEvent callback) = 0;
+  virtual void SetOnExtraB(TRoomCallback callback) = 0;
+  virtual void SetOnChooseSeat(TRoomChooseSeatEvent callback) = 0;
+  virtual void SetOnLockMessages(TRoomCallback callback) = 0;
+  virtual void SetOnUnlockMessages(TRoomCallback callback) = 0;
+  // One seat's clock: ms from tick; bankFlag lets the own time bank take over. (seat, 0, 0,
+  // false) stops the seat's clock.
+  virtual void StartCountDown(int32_t seat, int32_t ms, uint32_t tick, bool bankFlag) = 0;
+  virtual void WaitGameStarted() = 0;
 
  protected:
   ~IRoomWaitProcess_Base() = default;
 };
 
-// The document's orders to the controller during a game.
+// The document's orders to the controller about the seats during a game.
 class IPaiRoomProcess_Base {
  public:
   virtual void RefreshPlayers() = 0;
-  virtual void GameIdReceived() = 0;
-  virtual void ShowChat(const std::string& sender, const std::string& target, bool isPrivate, uint8_t kind,
-                        const std::string& text) = 0;
-  virtual void SeatStateChanged(int32_t seat) = 0;
-  virtual void SeatRestored(int32_t seat) = 0;
-  virtual void ShowBalance() = 0;
+  virtual void QiJuIdChanged() = 0;
+  virtual void AddChatLine(const std::string& from, const std::string& to, const std::string& text, uint8_t kind,
+                           bool isPrivate) = 0;
+  // A seat fled or lost its link, "[sg_Runaway]".
+  virtual void PlayerStatusChanged(int32_t seat) = 0;
+  virtual void PlayerReturned(int32_t seat) = 0;
+  // The game is over: the settlement shows; the document holds its messages meanwhile.
+  virtual void GameEnded() = 0;
   virtual void SetActiveSeat(int32_t seat) = 0;
-  virtual void SetOperable(bool flag) = 0;
-  virtual void SetOnChat(TRoomCallback callback) = 0;
-  virtual void SetOnConsortiaChat(TRoomCallback callback) = 0;
-  virtual void SetOnGroupChat(TRoomCallback callback) = 0;
-  virtual void SetOnChannelChat(TRoomCallback callback) = 0;
-  virtual void SetOnPlayerOut(TRoomCallback callback) = 0;
-  virtual void SetOnAddFriend(TRoomCallback callback) = 0;
-  virtual void SetOnReserved1(TRoomCallback callback) = 0;
-  virtual void SetOnAddBlackMan(TRoomCallback callback) = 0;
-  virtual void SetOnReserved2(TRoomCallback callback) = 0;
-  virtual void SetOnChooseSeat(TRoomCallback callback) = 0;
-  virtual void SetOnGenericLock(TRoomCallback callback) = 0;
-  virtual void SetOnGenericUnlock(TRoomCallback callback) = 0;
-  virtual void SeatCountDown(int32_t seat, int32_t time, bool flag, int32_t extra) = 0;
-  virtual void SetServerReplace(int32_t seat, bool flag) = 0;
+  // False while the document skips ahead: every show then completes at once, silently.
+  virtual void SetAnimated(bool flag) = 0;
+  virtual void SetOnChat(TRoomChatEvent callback) = 0;
+  virtual void SetOnConsortiaChat(TRoomChatEvent callback) = 0;
+  virtual void SetOnGroupChat(TRoomChatEvent callback) = 0;
+  virtual void SetOnChannelChat(TRoomChannelChatEvent callback) = 0;
+  virtual void SetOnPlayerOut(TRoomPlayerOutEvent callback) = 0;
+  virtual void SetOnAddFriend(TRoomNameEvent callback) = 0;
+  virtual void SetOnExtraA(TRoomCallback callback) = 0;
+  virtual void SetOnBlacklist(TRoomNameEvent callback) = 0;
+  virtual void SetOnExtraB(TRoomCallback callback) = 0;
+  virtual void SetOnChooseSeat(TRoomChooseSeatEvent callback) = 0;
+  virtual void SetOnLockMessages(TRoomCallback callback) = 0;
+  virtual void SetOnUnlockMessages(TRoomCallback callback) = 0;
+  virtual void StartCountDown(int32_t seat, int32_t ms, uint32_t tick, bool bankFlag) = 0;
+  // The server plays for seat (on) or stops doing so.
+  virtual void ServerReplace(int32_t seat, bool on) = 0;
 
  protected:
   ~IPaiRoomProcess_Base() = default;

@@ -1,0 +1,3 @@
+#include "table/PaiRoomController.h"
+
+TPaiRoomController CreatePaiRoomProcess(const TPaiRoomProcessArgs& /*args*/) { return {}; }
