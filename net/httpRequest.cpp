@@ -53,6 +53,27 @@ std::optional<std::string> FormatUrl(std::string_view format, const std::vector<
   return out;
 }
 
+std::string UrlEncode(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(bytes.size());
+  for (char ch : bytes) {
+    const auto c = static_cast<unsigned char>(ch);
+    const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      std::string_view("!$'()*-._@").find(static_cast<char>(c)) != std::string_view::npos;
+    if (kept) {
+      out += static_cast<char>(c);
+    } else if (c == ' ') {
+      out += '+';
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
 ThttpRequest::ThttpRequest() : client_(std::make_unique<HttpClient>()) {
   client_->AddHeader("Content-Encoding: utf-8");
 }
@@ -61,21 +82,36 @@ ThttpRequest::~ThttpRequest() = default;
 
 void ThttpRequest::SetTimeouts(long connectMs, long totalMs) { client_->SetTimeouts(connectMs, totalMs); }
 
-bool ThttpRequest::Post(std::string& reply, std::string_view urlFormat, const std::vector<TFormatArg>& args,
-                        std::string_view body) {
+void ThttpRequest::SetMaxReplyBytes(size_t bytes) { client_->SetMaxAnswerBytes(bytes); }
+
+bool ThttpRequest::AddHeaderLine(std::string line) { return client_->AddHeader(std::move(line)); }
+
+bool ThttpRequest::perform(std::string& reply, std::string_view urlFormat, const std::vector<TFormatArg>& args,
+                           const std::string_view* body) {
+  replyHeaders_.clear();
   try {
     std::optional<std::string> url = FormatUrl(urlFormat, args);
     if (!url) {
       DebugOutput("HTTP request: the address is not a valid format");
       return false;
     }
-    HttpResult result = client_->Post(GbkToUtf8(*url), body);
+    HttpResult result = body ? client_->Post(GbkToUtf8(*url), *body, contentType_) : client_->Get(GbkToUtf8(*url));
+    replyHeaders_ = std::move(result.HeaderLines);
     if (!result.Ok) return false;
     reply = std::move(result.Body);
     return true;
   } catch (const std::exception&) {
     return false;
   }
+}
+
+bool ThttpRequest::Post(std::string& reply, std::string_view urlFormat, const std::vector<TFormatArg>& args,
+                        std::string_view body) {
+  return perform(reply, urlFormat, args, &body);
+}
+
+bool ThttpRequest::Get(std::string& reply, std::string_view urlFormat, const std::vector<TFormatArg>& args) {
+  return perform(reply, urlFormat, args, nullptr);
 }
 
 std::optional<nlohmann::json> ThttpRequest::PostJson(std::string_view url, std::string_view body) {

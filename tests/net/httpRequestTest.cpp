@@ -123,4 +123,49 @@ TEST_F(HttpRequests, PostJsonWithoutJson) {
   EXPECT_FALSE(http.PostJson(server.Url("/j?x=100%"), "{}"));  // the URL is a format
 }
 
+TEST_F(HttpRequests, GetAndHeaderLinesBothWays) {
+  server.Route("GET", "/key", {200, "the-key", {"Set-Cookie: a=1; Path=/", "X-Extra: two words"}});
+  server.Route("POST", "/key", {500, "no posts here", {"X-Why: a post"}});
+  ASSERT_TRUE(http.AddHeaderLine("Accept: */*"));
+  http.SetContentType("text/json; charset=UTF-8");
+  std::string reply;
+  ASSERT_TRUE(http.Get(reply, server.Url("/key?user=%s&randomId=%d"), {UrlEncode(Gbk("张 三&")), int64_t{42}}));
+  EXPECT_EQ(reply, "the-key");
+  EXPECT_EQ(http.ReplyHeaderLines(),
+            (std::vector<std::string>{"Set-Cookie: a=1; Path=/", "X-Extra: two words", "Content-Length: 7",
+                                      "Connection: close"}));
+  // A failed answer still shows its header lines; a POST after the GET is a POST again.
+  EXPECT_FALSE(http.Post(reply, server.Url("/key"), {}, "{}"));
+  EXPECT_EQ(http.ReplyHeaderLines().front(), "X-Why: a post");
+  auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].Method, "GET");
+  EXPECT_EQ(requests[0].Target, "/key?user=%d5%c5+%c8%fd%26&randomId=42");
+  EXPECT_EQ(requests[0].Header("Accept"), "*/*");
+  EXPECT_EQ(requests[0].Body, "");
+  EXPECT_EQ(requests[1].Method, "POST");
+  EXPECT_EQ(requests[1].Header("Content-Type"), "text/json; charset=UTF-8");
+  EXPECT_EQ(requests[1].Header("Cookie"), "a=1");
+  // Nothing arrived: no header lines.
+  EXPECT_FALSE(http.Get(reply, "http://127.0.0.1:" + std::to_string(UnusedLoopbackPort()) + "/", {}));
+  EXPECT_TRUE(http.ReplyHeaderLines().empty());
+}
+
+TEST_F(HttpRequests, AHeaderLineCannotStartAnother) {
+  EXPECT_FALSE(http.AddHeaderLine("Cookie: a=1\r\nX-Injected: 1"));
+  EXPECT_FALSE(http.AddHeaderLine("Cookie: a=1\nX-Injected: 1"));
+  EXPECT_FALSE(http.AddHeaderLine(std::string("Cookie: a\0b", 12)));
+  std::string reply;
+  ASSERT_TRUE(http.Get(reply, server.Url("/"), {}));
+  EXPECT_EQ(server.Requests().back().Header("X-Injected"), "");
+  EXPECT_EQ(server.Requests().back().Header("Cookie"), "");
+}
+
+TEST(UrlEncode, TheClassLibrarysHttpEncoding) {
+  EXPECT_EQ(UrlEncode("azAZ09!$'()*-._@"), "azAZ09!$'()*-._@");
+  EXPECT_EQ(UrlEncode("a b&c=d+e/f?g%h#\\"), "a+b%26c%3dd%2be%2ff%3fg%25h%23%5c");
+  EXPECT_EQ(UrlEncode("\x01\x7F\x80\xFF"), "%01%7f%80%ff");
+  EXPECT_EQ(UrlEncode(""), "");
+}
+
 }  // namespace

@@ -36,12 +36,44 @@ std::string THttpTestRequest::Header(std::string_view name) const {
   return {};
 }
 
+std::string THttpTestRequest::Path() const { return Target.substr(0, Target.find('?')); }
+
+std::optional<std::string> THttpTestRequest::Query(std::string_view name) const {
+  size_t q = Target.find('?');
+  if (q == std::string::npos) return std::nullopt;
+  std::string_view query = std::string_view(Target).substr(q + 1);
+  while (!query.empty()) {
+    size_t amp = query.find('&');
+    std::string_view pair = query.substr(0, amp);
+    size_t eq = pair.find('=');
+    if (pair.substr(0, eq) == name) return std::string(eq == std::string_view::npos ? "" : pair.substr(eq + 1));
+    if (amp == std::string_view::npos) break;
+    query.remove_prefix(amp + 1);
+  }
+  return std::nullopt;
+}
+
 LoopbackHttpServer::LoopbackHttpServer(THttpTestReply reply)
     : LoopbackPeer([this](PeerConnection& c) { serve(c); }), reply_(std::move(reply)) {}
 
 void LoopbackHttpServer::SetReply(THttpTestReply reply) {
   std::lock_guard lock(mutex_);
   reply_ = std::move(reply);
+}
+
+void LoopbackHttpServer::Route(std::string method, std::string path, THttpTestReply reply) {
+  std::lock_guard lock(mutex_);
+  routes_[{std::move(method), std::move(path)}] = std::move(reply);
+}
+
+void LoopbackHttpServer::SetHandler(Handler handler) {
+  std::lock_guard lock(mutex_);
+  handler_ = std::move(handler);
+}
+
+void LoopbackHttpServer::ClearRequests() {
+  std::lock_guard lock(mutex_);
+  requests_.clear();
 }
 
 std::vector<THttpTestRequest> LoopbackHttpServer::Requests() {
@@ -85,11 +117,17 @@ void LoopbackHttpServer::serve(PeerConnection& c) {
   request.Body.resize(length);
 
   THttpTestReply reply;
+  Handler handler;
   {
     std::lock_guard lock(mutex_);
     requests_.push_back(request);
-    reply = reply_;
+    auto route = routes_.find({request.Method, request.Path()});
+    if (route != routes_.end()) reply = route->second;
+    else if (handler_) handler = handler_;
+    else reply = reply_;
   }
+  // Outside the lock: a handler may ask the server for what it recorded.
+  if (handler) reply = handler(request);
   std::string answer = "HTTP/1.1 " + std::to_string(reply.Status) + " " + reason(reply.Status) + "\r\n";
   for (const std::string& h : reply.Headers) answer += h + "\r\n";
   answer += "Content-Length: " + std::to_string(reply.Body.size()) + "\r\nConnection: close\r\n\r\n" + reply.Body;

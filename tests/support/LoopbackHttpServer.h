@@ -1,8 +1,12 @@
 #pragma once
 // A tiny HTTP/1.1 server on 127.0.0.1 (OS-picked port) for tests: it records each request
-// and answers every one with the reply set for it, then closes the connection.
+// and answers it, then closes the connection. The answer is the one routed to the request's
+// method and path, else the handler's, else the reply set for every request.
 
+#include <functional>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,6 +21,10 @@ struct THttpTestRequest {
   std::string Body;
   // The first value of a header (name in any case); empty when missing.
   std::string Header(std::string_view name) const;
+  // The target up to its "?".
+  std::string Path() const;
+  // The raw value of a query parameter (up to the next "&"); nullopt when it is missing.
+  std::optional<std::string> Query(std::string_view name) const;
 };
 
 struct THttpTestReply {
@@ -31,13 +39,21 @@ class LoopbackHttpServer : public LoopbackPeer {
   ~LoopbackHttpServer() override { Stop(); }
 
   void SetReply(THttpTestReply reply);
+  // The answer to every request of this method ("GET", "POST") and path.
+  void Route(std::string method, std::string path, THttpTestReply reply);
+  // Answers the requests no route takes; runs on the server's threads.
+  using Handler = std::function<THttpTestReply(const THttpTestRequest&)>;
+  void SetHandler(Handler handler);
   std::vector<THttpTestRequest> Requests();
+  void ClearRequests();
   std::string Url(std::string_view path) const;
 
  private:
   void serve(PeerConnection& c);
   std::mutex mutex_;
   THttpTestReply reply_;
+  std::map<std::pair<std::string, std::string>, THttpTestReply> routes_;
+  Handler handler_;
   std::vector<THttpTestRequest> requests_;
 };
 
