@@ -3,11 +3,12 @@
 #include <string>
 
 #include "protocol/MatchProto.h"
+#include "shell/ServerApiQuery.h"
 
 namespace {
 
 TLeagueQueryServices& queryServices() {
-  static TLeagueQueryServices services;
+  static TLeagueQueryServices services = WebLeagueQueryServices();
   return services;
 }
 

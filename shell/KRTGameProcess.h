@@ -14,8 +14,8 @@
 
 inline constexpr uint32_t WM_LEAGUE_QUERY = 0xA06E;
 
-// The web services' three answers the query needs; an empty member counts as false. The
-// web sign-on installs them at start-up; until then no query is made.
+// The web services' three answers the query needs; an empty member counts as false. They
+// are the web sign-on's (WebLeagueQueryServices) unless replaced; none at all: no query.
 struct TLeagueQueryServices {
   std::function<bool()> EnsureSsoSignOn;
   std::function<bool()> IsLeagueServerStart;
