@@ -16,6 +16,7 @@
 #include "sprites/graphicFactoryInter.h"
 #include "shell/LoginProcess.h"
 #include "shell/MainServerDoc.h"
+#include "shell/SoundVersion.h"
 #include "shell/ZelvarLeagueData.h"
 
 namespace {
@@ -69,6 +70,7 @@ std::unique_ptr<ILoginScene> CreateLoginScene() { return std::make_unique<TLogin
 TfrmMain::TfrmMain(TMainFormServices services) : services_(std::move(services)) {
   if (!services_.CreateLogin) services_.CreateLogin = CreateLoginScene;
   if (!services_.Wait) services_.Wait = waitMs;
+  if (!services_.CheckSoundVersion) services_.CheckSoundVersion = CheckSoundVersion;
   if (!services_.HandLogonBack) services_.HandLogonBack = [] { HandLogonBackToLauncher(); };
   if (!services_.CreateSound)
     services_.CreateSound = [] {
