@@ -13,6 +13,15 @@
 #include "model/TaskPropDataManager.h"
 #include "protocol/ServerRecords.h"
 
+// The own user's photo as the photo server described it.
+struct THallPhotoRecord {
+  std::string Name;
+  bool Custom = false;  // not the stock "photo" kind
+  std::string Key;
+  uint8_t Loaded = 0;
+  int32_t Value = 0;
+};
+
 class THallData : public VObject {
  public:
   THallData();
@@ -50,6 +59,12 @@ class THallData : public VObject {
   int32_t TimeBankCurrent = 0;
   uint8_t ReplayShareDisabled = 0;
   std::array<uint8_t, 16> CipherState{};  // the hall link's running cipher state
+  // The photo server the hall was told of.
+  uint8_t PhotoServerFlag = 0;
+  std::string PhotoServerText1;
+  int32_t PhotoServerValue = 0;
+  std::string PhotoServerText2;
+  THallPhotoRecord OwnPhoto;
 
  private:
   std::unique_ptr<TUserList> users_;
@@ -59,4 +74,31 @@ class THallData : public VObject {
   std::unique_ptr<TStringArray> nameList_;
   std::unique_ptr<TNewPlayerMissionData> mission_;
   std::unique_ptr<TTaskPropDataManager> taskProps_;
+};
+
+// The hall's latency probe; the table arms it through the join record.
+class THallTestDelay : public TTestDelay {
+ public:
+  using TTestDelay::TTestDelay;
+};
+
+// What the hall hands the table document at the own join. Every reference points into
+// objects the hall document owns and keeps alive while the table is open.
+struct TtagJoinSelf {
+  bool IsPlaying = false;
+  std::string RoomName;
+  int32_t Seat = 0;
+  std::string ServerText;
+  int32_t ServerValue = 0;
+  TFriendList* Friends = nullptr;
+  TChatList* Chat = nullptr;
+  TtagUser OwnUser;  // only the name is set
+  TStringArray* NameList = nullptr;
+  int64_t* SavedMoney = nullptr;
+  THallTestDelay* Delay = nullptr;
+  THallPhotoRecord* Photo = nullptr;
+  int32_t* TimeBankTotal = nullptr;
+  int32_t* TimeBankCurrent = nullptr;
+  TTaskPropDataManager* TaskProps = nullptr;
+  TNewPlayerMissionData* MissionData = nullptr;
 };

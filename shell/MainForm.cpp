@@ -326,12 +326,12 @@ void TfrmMain::HallFinishMSG() {
 void TfrmMain::EnterTable() {
   SafeFreeAndNil(table_);
   if (!hall_) return;
-  if (!SceneFactories().Table) {
+  if (SceneFactories().Table) table_ = SceneFactories().Table(host(), *hall_);
+  if (!table_) {
     DebugOutput("main form: no table to enter");
+    handOverFailed();
     return;
   }
-  table_ = SceneFactories().Table(host(), *hall_);
-  if (!table_) return;
   table_->SetOnFinish([this] { post(WM_TABLE_FINISH); });
   hall_->SetBusinessHandler(table_->BusinessHandler());
   // The hall locked its dispatcher at the join; no table message may run before the table
@@ -339,11 +339,20 @@ void TfrmMain::EnterTable() {
   ITableScene& table = *table_;
   try {
     table.Start();
-  } catch (...) {
-    table.UnlockDispatcher();
-    throw;
+  } catch (const std::exception& e) {
+    DebugOutput(std::string("main form: the table did not start: ") + e.what());
+    hall_->SetBusinessHandler(nullptr);
+    FreeNow(table_);
+    handOverFailed();
+    return;
   }
   table.UnlockDispatcher();
+}
+
+void TfrmMain::handOverFailed() {
+  // Back to the hall, which the join left without a screen and with its dispatcher held.
+  hall_->EnterHall(true);
+  hall_->ReleaseDispatcher();
 }
 
 void TfrmMain::TableFinishMSG() {

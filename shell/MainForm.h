@@ -111,6 +111,7 @@ class TfrmMain : public VMsgObject, public IMainFormControl {
   void RenewMainServerLink();
   void OpenHall(const TtagMainServerData& data);
   void EnterTable();
+  void handOverFailed();
   void EnsureScreenSet();
   void AppActivate();
   void CloseForm();

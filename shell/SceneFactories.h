@@ -14,10 +14,14 @@
 #include <string_view>
 
 #include "protocol/BusinessHelperInterface.h"
+#include "protocol/ClientCommandBase.h"
 #include "protocol/ServerRecords.h"
 
 class VObject;
 class AbstractScreen;
+class IMsgRegister;
+class IHallDisposerDoc;
+struct TtagJoinSelf;
 class AbstractSprite;
 class VGameBase;
 
@@ -73,6 +77,14 @@ class IHallScene {
   virtual void SetBusinessHandler(IBusinessHandlerInterface* handler) = 0;
   // Releases the busy lock a table left held when it ended.
   virtual void ReleaseDispatcher() = 0;
+
+  // What the table document is made on after a join: the hall link's dispatcher, its send
+  // routine, the hall's own document of hall messages and the join record. All of them
+  // live as long as the hall scene.
+  virtual IMsgRegister& GetDispatcher() = 0;
+  virtual TSendEvent GetSendFunction() = 0;
+  virtual IHallDisposerDoc& GetHallDisposerDoc() = 0;
+  virtual const TtagJoinSelf& GetJoinRecord() const = 0;
 };
 
 class ITableScene {

@@ -12,12 +12,14 @@
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "foundation/GamePublic.h"
 #include "model/UnitPassword.h"
+#include "net/Dispatcher.h"
 #include "model/UserLogonData.h"
 #include "platform/MessageLoop.h"
 #include "platform/Paths.h"
@@ -101,7 +103,12 @@ class FakeHall : public IHallScene {
     r_(h ? "hall.SetBusinessHandler(table)" : "hall.SetBusinessHandler(none)");
   }
   void ReleaseDispatcher() override { r_("hall.ReleaseDispatcher"); }
+  IMsgRegister& GetDispatcher() override { return dispatcher; }
+  TSendEvent GetSendFunction() override { return {}; }
+  IHallDisposerDoc& GetHallDisposerDoc() override { throw std::logic_error("no hall messages here"); }
+  const TtagJoinSelf& GetJoinRecord() const override { throw std::logic_error("no join here"); }
   TSceneFinishEvent onFinish;
+  TDispatcher dispatcher;
   THallFinishCode code = THallFinishCode::None;
 
  private:
@@ -117,7 +124,11 @@ class FakeTable : public ITableScene {
     if (throws_) throw std::runtime_error("table destructor");
   }
   void SetOnFinish(TSceneFinishEvent e) override { onFinish = std::move(e); }
-  void Start() override { r_("table.Start"); }
+  void Start() override {
+    r_("table.Start");
+    if (startThrows) throw std::runtime_error("table start");
+  }
+  bool startThrows = false;
   void UnlockDispatcher() override { r_("table.UnlockDispatcher"); }
   void ForceCloseIfPlaying() override { r_("table.ForceCloseIfPlaying"); }
   IBusinessHandlerInterface* BusinessHandler() override { return &business; }
@@ -361,6 +372,40 @@ TEST_F(SceneMachine, EachStateAndMessageMakesItsCalls) {
     EXPECT_EQ(r.take(), c.calls);
     EXPECT_EQ(form->Closed(), c.closed);
     EXPECT_EQ(form->MainServerDoc() != nullptr, c.renewed);
+    form.reset();
+    DispatchMessages();
+    r.take();
+  }
+}
+
+TEST_F(SceneMachine, AHandOverThatFailsBeforeTheTableStartsGivesTheHallBackUnlocked) {
+  const std::vector<std::pair<std::string, TTableFactory>> failures = {
+      {"no table factory", nullptr},
+      {"the factory makes none", [](const TSceneHost&, IHallScene&) -> std::unique_ptr<ITableScene> { return nullptr; }},
+      {"the table's start fails",
+       [this](const TSceneHost&, IHallScene&) -> std::unique_ptr<ITableScene> {
+         auto t = std::make_unique<FakeTable>(r, false);
+         t->startThrows = true;
+         table = t.get();
+         return t;
+       }},
+  };
+  const std::vector<Calls> expected = {
+      {"hall.EnterHall(true)", "hall.ReleaseDispatcher"},
+      {"hall.EnterHall(true)", "hall.ReleaseDispatcher"},
+      {"hall.SetBusinessHandler(table)", "table.Start", "hall.SetBusinessHandler(none)", "~table",
+       "hall.EnterHall(true)", "hall.ReleaseDispatcher"},
+  };
+  for (size_t i = 0; i < failures.size(); ++i) {
+    SCOPED_TRACE(failures[i].first);
+    SceneFactories().Table = failures[i].second;
+    toHall();
+    r.take();
+    hall->code = THallFinishCode::JoinTable;
+    finish(hall->onFinish);
+    EXPECT_EQ(r.take(), expected[i]);
+    EXPECT_EQ(form->Table(), nullptr);
+    EXPECT_NE(form->Hall(), nullptr);
     form.reset();
     DispatchMessages();
     r.take();
