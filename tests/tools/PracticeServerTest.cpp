@@ -267,3 +267,61 @@ TEST(PracticeServer, TheProgramFolderSettingsPointAtItAndNoWebAddressIsLeft) {
 }
 
 }  // namespace
+
+TEST(PracticeServer, ThePracticeHallStartsItsHallAndAnswersTheHallScreen) {
+  TLogFolder logs;
+  TPracticeOptions options;
+  options.PracticeHall = true;
+  options.Halls = {{Gbk("练习场"), 5, 100, 25, 10}};
+  auto server = startServer(std::move(options));
+  TPracticeClient hall(TPracticeClient::TKind::Hall, "e2e", server->HallPort(0));
+  hall.Connect();
+  auto names = [&](size_t from) {
+    std::vector<TParsedGameMessage> out;
+    for (size_t i = from; i < hall.Received.size(); ++i) out.push_back(ParseGameMessage(hall.Received[i]));
+    return out;
+  };
+  auto count = [&](const std::vector<TParsedGameMessage>& ms, std::string_view name) {
+    return std::count_if(ms.begin(), ms.end(), [&](const TParsedGameMessage& m) { return m.Name == name; });
+  };
+  ASSERT_TRUE(PumpUntil([&] { return count(names(0), "[sh_Init_Finish]") == 1; }));
+  const auto start = names(0);
+  EXPECT_EQ(count(start, "[sh_DI]"), 25);
+  EXPECT_EQ(count(start, "[sh_UI]"), 2 + 1 + kPracticeHallUsers + 1);  // own, friends, others, a blacklisted one
+  for (const auto& m : start) {
+    if (m.Name != "[sh_UI]") continue;
+    ASSERT_GE(m.Fields.size(), 8u);
+    for (size_t layer = 3; layer <= 7; ++layer) EXPECT_TRUE(m.Fields[layer] == "1" || m.Fields[layer] == "2");
+  }
+  const auto chat = std::find_if(start.begin(), start.end(), [](const auto& m) { return m.Name == "[sh_Chat]"; });
+  ASSERT_NE(chat, start.end());
+  EXPECT_EQ(chat->Fields[0], PracticeBadManNames()[0]);
+  EXPECT_EQ(start.back().Name, "[sh_Init_Finish]");
+
+  struct Exchange {
+    std::string sent;
+    std::vector<std::string> answer;  // names in order
+  };
+  const std::vector<Exchange> exchanges = {
+      {"0000[ch_Living]", {}},
+      {"0000[c_Delay]", {"[s_Delay]"}},
+      {"0000[ch_Room_Page]10\r2", {"[sh_Room_Page]", "[sh_DI]", "[sh_DI]", "[sh_DI]", "[sh_DI]", "[sh_DI]"}},
+      {"0000[ch_Queue]1", {"[sh_Queue_Self]", "[sh_Queue]"}},
+      {"0000[ch_Friends_Add]bob", {"[sh_Friends_Add]"}},
+      {"0000[ch_BadMans_Delete]bob", {"[sh_BadMans_Delete]"}},
+      {"0000[ch_Qiju_Join]005\re2e\r", {"[sh_Qiju_Join_Self]", "[sg_Qiju_Join]", "[sg_TimeBank_Total]", "[sg_CountDown]"}},
+  };
+  for (const Exchange& e : exchanges) {
+    SCOPED_TRACE(e.sent);
+    const size_t before = hall.Received.size();
+    hall.Send(e.sent);
+    hall.Send("0000[c_Delay]");  // its answer marks the end of the one before
+    ASSERT_TRUE(PumpUntil([&] { return count(names(before), "[s_Delay]") >= (e.sent == "0000[c_Delay]" ? 2 : 1); }));
+    std::vector<std::string> got;
+    for (const auto& m : names(before)) got.push_back(m.Name);
+    got.pop_back();
+    EXPECT_EQ(got, e.answer);
+  }
+  EXPECT_EQ(server->DropHallLinks(), 1);
+  EXPECT_TRUE(PumpUntil([&] { return hall.Disconnected; }));
+}

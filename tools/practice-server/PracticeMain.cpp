@@ -36,6 +36,7 @@ int usage(const char* program) {
 int main(int argc, char** argv) {
   std::filesystem::path folder = ".";
   TPracticeOptions options;
+  options.PracticeHall = true;
   int halls = 0;  // 0: the server's default halls
   std::string mainServer;
   for (int i = 1; i < argc; ++i) {
@@ -78,7 +79,7 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  for (int h = 1; h <= halls; ++h) options.Halls.push_back({Gbk("练习场") + std::to_string(h), 5 * h, 100, 20});
+  for (int h = 1; h <= halls; ++h) options.Halls.push_back({Gbk("练习场") + std::to_string(h), 5 * h, 100, 25});
   options.Log = [](std::string_view line) {
     const std::string shown = GbkToUtf8(line);
     std::fprintf(stderr, "%s\n", shown.c_str());

@@ -68,7 +68,7 @@ std::vector<TPracticeHall> DefaultPracticeHalls() {
   const int32_t capacities[] = {100, 200, 100, 0, 300, 100, 100, 50, 100};
   const int32_t online[] = {20, 150, 8, 3, 260, 99, 12, 60, 1};
   for (int i = 0; i < 9; ++i)
-    halls.push_back({Gbk("练习场") + std::to_string(i + 1), bets[i], capacities[i], 20, online[i]});
+    halls.push_back({Gbk("练习场") + std::to_string(i + 1), bets[i], capacities[i], 25, online[i]});
   return halls;
 }
 
@@ -97,7 +97,7 @@ bool TPracticeServer::Start(std::string& error) {
   acceptThreads_.emplace_back([this] { acceptLoop(transfer_, TLinkKind::Transfer); });
   for (size_t i = 0; i < halls_.size(); ++i) {
     log("hall " + options_.Halls[i].Name + " on 127.0.0.1:" + decimal(halls_[i]->Port()));
-    acceptThreads_.emplace_back([this, i] { acceptLoop(*halls_[i], TLinkKind::Hall); });
+    acceptThreads_.emplace_back([this, i] { acceptLoop(*halls_[i], TLinkKind::Hall, i); });
   }
   return true;
 }
@@ -117,7 +117,7 @@ void TPracticeServer::Stop() {
   for (auto& thread : links) thread.join();
 }
 
-void TPracticeServer::acceptLoop(TcpListener& listener, TLinkKind kind) {
+void TPracticeServer::acceptLoop(TcpListener& listener, TLinkKind kind, size_t hall) {
   const bool isHall = kind == TLinkKind::Hall;
   int serial = 0;
   while (!stopping_.load()) {
@@ -133,7 +133,7 @@ void TPracticeServer::acceptLoop(TcpListener& listener, TLinkKind kind) {
     const std::string label = std::string(name) + "#" + decimal(++serial);
     std::lock_guard lock(mutex_);
     if (stopping_.load()) return;
-    linkThreads_.emplace_back([this, isHall, kind, label, socket = std::move(peer)]() mutable {
+    linkThreads_.emplace_back([this, isHall, kind, hall, label, socket = std::move(peer)]() mutable {
       TPracticeLink link(std::move(socket), label, options_.Log, options_.OnReceived);
       {
         std::lock_guard lock(mutex_);
@@ -141,7 +141,7 @@ void TPracticeServer::acceptLoop(TcpListener& listener, TLinkKind kind) {
         links_.push_back(&link);
       }
       link.Log("connected");
-      if (isHall) serveHall(link);
+      if (isHall) serveHall(link, hall);
       else serveMain(link, kind);
       link.Log("closed");
       std::lock_guard lock(mutex_);
@@ -241,7 +241,7 @@ void TPracticeServer::serveMain(TPracticeLink& link, TLinkKind kind) {
   }
 }
 
-void TPracticeServer::serveHall(TPracticeLink& link) {
+void TPracticeServer::serveHall(TPracticeLink& link, size_t hall) {
   const std::optional<std::string> user = logon(link, TLinkKind::Hall);
   if (!user) return;
   if (!link.SendEnciphered("[sh_Logon]", {"0", *user, "0", "0", Gbk("欢迎来到练习场")})) return;
@@ -253,6 +253,9 @@ void TPracticeServer::serveHall(TPracticeLink& link) {
       outcomes_.push_back(std::move(outcome));
     }
     changed_.notify_all();
+  } else if (options_.PracticeHall) {
+    playPracticeHall(link, *user, hall);
+    return;
   } else if (!link.SendEnciphered("[sh_Init_Finish]", {})) {
     return;
   }
@@ -287,6 +290,35 @@ TScriptOutcome TPracticeServer::playScript(TPracticeLink& link, const std::strin
     }
   }
   return TScriptOutcome{true, {}};
+}
+
+void TPracticeServer::playPracticeHall(TPracticeLink& link, const std::string& userName, size_t hall) {
+  TPracticeHallState state;
+  auto sendAll = [&](const std::vector<TPracticeMessage>& messages) {
+    for (const TPracticeMessage& m : messages)
+      if (!link.SendEnciphered(m.Name, m.Fields)) return false;
+    return true;
+  };
+  if (!sendAll(PracticeHallStart(userName, options_.Halls.at(hall), state))) return;
+  std::string text;
+  while (!stopping_.load()) {
+    const TLinkRead result = link.Read(text, 1000);
+    if (result == TLinkRead::Closed || result == TLinkRead::Broken) return;
+    if (result != TLinkRead::Message) continue;
+    if (!sendAll(PracticeHallAnswer(text, userName, state))) return;
+  }
+}
+
+int TPracticeServer::DropHallLinks() {
+  std::lock_guard lock(mutex_);
+  int dropped = 0;
+  for (TPracticeLink* link : links_)
+    if (link->Label().rfind("hall", 0) == 0) {
+      link->Log("dropped, as it is told to");
+      link->Cancel();
+      ++dropped;
+    }
+  return dropped;
 }
 
 bool TPracticeServer::WaitForMainLogons(int count, uint32_t timeoutMs) {

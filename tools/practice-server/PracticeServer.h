@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/TcpListener.h"
+#include "tools/practice-server/PracticeHall.h"
 #include "tools/practice-server/PracticeLink.h"
 #include "tools/practice-server/PracticeScript.h"
 
@@ -28,7 +29,7 @@ struct TPracticeHall {
   std::string Name;  // GBK
   int32_t BaseBet = 5;
   int32_t Capacity = 100;
-  int32_t Tables = 20;
+  int32_t Tables = 25;
   int32_t Online = 20;
 };
 
@@ -42,6 +43,9 @@ struct TPracticeOptions {
   uint16_t MainPort = 0;  // 0: any free port
   std::vector<TPracticeHall> Halls;  // empty: DefaultPracticeHalls()
   TScript HallScript;  // played on every hall link after its logon
+  // Without a script: the practice hall (its start and its answers) instead of just
+  // finishing the hall's start.
+  bool PracticeHall = false;
   uint32_t ReadTimeoutMs = 30000;  // a logon step the client does not take in this time ends the link
   TPracticeLog Log;  // nullptr: nothing is logged
   // Each text a client sent (deciphered), with its link's label ("main#1", "hall#2"); on
@@ -83,14 +87,17 @@ class TPracticeServer {
 
   // Waits up to timeoutMs for count logons to have finished on the main listener.
   bool WaitForMainLogons(int count, uint32_t timeoutMs);
+  // Ends every hall link now, as a server that goes away would; how many there were.
+  int DropHallLinks();
   // Waits up to timeoutMs for the next hall script (after those already reported) to end.
   std::optional<TScriptOutcome> WaitForScript(uint32_t timeoutMs);
 
  private:
   enum class TLinkKind { Main, Transfer, Hall };
-  void acceptLoop(TcpListener& listener, TLinkKind kind);
+  void acceptLoop(TcpListener& listener, TLinkKind kind, size_t hall = 0);
   void serveMain(TPracticeLink& link, TLinkKind kind);
-  void serveHall(TPracticeLink& link);
+  void serveHall(TPracticeLink& link, size_t hall);
+  void playPracticeHall(TPracticeLink& link, const std::string& userName, size_t hall);
   // The two-stage logon; the user's name, or nothing when the link ended on the way.
   std::optional<std::string> logon(TPracticeLink& link, TLinkKind kind);
   TScriptOutcome playScript(TPracticeLink& link, const std::string& userName);

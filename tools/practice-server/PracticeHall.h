@@ -1,0 +1,39 @@
+#pragma once
+// The practice hall a client enters when no script is given: its start (the users present,
+// with avatars from the kit's layers, the tables, the user's friends online, a chat line
+// from a sender the user has blacklisted, then "[sh_Init_Finish]"), and the answers to what
+// the hall screen sends: the delay probe, table pages, the queue, friend and blacklist
+// changes and the join of a table, which comes with the table's first messages in the same
+// burst. "[ch_Living]" needs no answer.
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct TPracticeHall;
+
+struct TPracticeMessage {
+  std::string Name;
+  std::vector<std::string> Fields;
+};
+
+// Other users in the practice hall (GBK), besides the own one and the friends.
+inline constexpr int32_t kPracticeHallUsers = 12;
+// The names the main server gives every user as friends and blacklist (GBK).
+std::vector<std::string> PracticeFriendNames();
+std::vector<std::string> PracticeBadManNames();
+
+struct TPracticeHallState {
+  int32_t Tables = 0;
+  int32_t QueueCount = 0;
+  int32_t Joins = 0;
+};
+
+// Everything the hall sends after "[sh_Logon]".
+std::vector<TPracticeMessage> PracticeHallStart(std::string_view user, const TPracticeHall& hall,
+                                                TPracticeHallState& state);
+// The hall's answer to one text of the client (flag, name, fields); empty when it has none.
+std::vector<TPracticeMessage> PracticeHallAnswer(std::string_view clientText, std::string_view user,
+                                                 TPracticeHallState& state);
