@@ -189,8 +189,17 @@ SharedFileText ReadSharedFile(const std::filesystem::path& path, uint64_t maxByt
   return result;
 }
 
-std::optional<std::string> RewriteSharedFile(const std::filesystem::path& requested, uint64_t maxBytes,
+std::optional<std::string> RewriteSharedFile(const std::filesystem::path& path, uint64_t maxBytes,
                                              const SharedFileEdit& edit) {
+  return ChangeSharedFile(path, maxBytes, [&](const std::optional<std::string>& current) {
+    std::optional<std::string> next = edit(current);
+    if (!next) return SharedFileChange{};
+    return SharedFileChange{SharedFileChange::Action::Replace, std::move(*next)};
+  });
+}
+
+std::optional<std::string> ChangeSharedFile(const std::filesystem::path& requested, uint64_t maxBytes,
+                                            const SharedFileChangeEdit& edit) {
   const std::filesystem::path path = target(requested);
   // A writer that waited for the lock may find the file replaced by the one it waited for;
   // it then locks the new file. The bound only guards against a file replaced without end.
@@ -219,18 +228,24 @@ std::optional<std::string> RewriteSharedFile(const std::filesystem::path& reques
       if (!readAll(fd.get(), static_cast<uint64_t>(locked.st_size), maxBytes, *current))
         return errnoText("cannot read", path, errno);
     }
-    std::optional<std::string> next = edit(current);
+    const SharedFileChange change = edit(current);
+    const bool replace = change.action == SharedFileChange::Action::Replace;
     std::optional<std::string> error;
-    if (next && next->size() > maxBytes) {
-      // What the file's own reader would refuse is never written; the old file stays.
-      error = path.string() + ": " + std::to_string(next->size()) + " bytes to write, more than the " +
-              std::to_string(maxBytes) + " the file may hold; the file is kept";
-    } else if (next) {
+    if (change.action == SharedFileChange::Action::Remove) {
       removeStaleTemporaries(path);
-      error = replaceFile(path, *next, created ? std::nullopt : std::optional<mode_t>(locked.st_mode & 07777));
+      if (::unlink(path.c_str()) != 0 && errno != ENOENT) return errnoText("cannot remove", path, errno);
+      return std::nullopt;
+    }
+    if (replace && change.bytes.size() > maxBytes) {
+      // What the file's own reader would refuse is never written; the old file stays.
+      error = path.string() + ": " + std::to_string(change.bytes.size()) + " bytes to write, more than the " +
+              std::to_string(maxBytes) + " the file may hold; the file is kept";
+    } else if (replace) {
+      removeStaleTemporaries(path);
+      error = replaceFile(path, change.bytes, created ? std::nullopt : std::optional<mode_t>(locked.st_mode & 07777));
     }
     // Leave nothing behind when a file this call created did not get its content.
-    if (created && (!next || error)) ::unlink(path.c_str());
+    if (created && (!replace || error)) ::unlink(path.c_str());
     return error;
   }
   return path.string() + ": the file keeps being replaced";

@@ -32,6 +32,17 @@ using SharedFileEdit = std::function<std::optional<std::string>(const std::optio
 std::optional<std::string> RewriteSharedFile(const std::filesystem::path& path, uint64_t maxBytes,
                                              const SharedFileEdit& edit);
 
+// RewriteSharedFile whose edit may also remove the file, still under its lock: a writer
+// waiting for the lock then finds the file gone and creates it anew.
+struct SharedFileChange {
+  enum class Action { Keep, Replace, Remove };
+  Action action = Action::Keep;
+  std::string bytes;  // Replace: the new content
+};
+using SharedFileChangeEdit = std::function<SharedFileChange(const std::optional<std::string>& current)>;
+std::optional<std::string> ChangeSharedFile(const std::filesystem::path& path, uint64_t maxBytes,
+                                            const SharedFileChangeEdit& edit);
+
 // Appends bytes under an exclusive lock, creating the file when missing; a file already
 // larger than restartAbove bytes is emptied first. Returns an error text or nullopt.
 std::optional<std::string> AppendToSharedFile(const std::filesystem::path& path, std::string_view bytes,

@@ -98,6 +98,21 @@ TEST(SharedFile, BytesOverTheCapAreNotWritten) {
   EXPECT_FALSE(std::filesystem::exists(dir.Path() / "new.vol"));  // a file it would have created is not left
 }
 
+TEST(SharedFile, AChangeMayRemoveTheFileUnderItsLock) {
+  TTempFolder dir;
+  const auto file = dir.Write("x.vol", "old");
+  auto remove = [](const std::optional<std::string>&) {
+    return SharedFileChange{SharedFileChange::Action::Remove, {}};
+  };
+  EXPECT_EQ(ChangeSharedFile(file, 100, remove), std::nullopt);
+  EXPECT_TRUE(FolderEntries(dir.Path()).empty());
+  // Removing a missing file leaves nothing either; a later rewrite creates it anew.
+  EXPECT_EQ(ChangeSharedFile(file, 100, remove), std::nullopt);
+  EXPECT_TRUE(FolderEntries(dir.Path()).empty());
+  EXPECT_EQ(RewriteSharedFile(file, 100, replaceWith("new")), std::nullopt);
+  EXPECT_EQ(ReadFileBytes(file), "new");
+}
+
 TEST(SharedFile, AppendRestartsAboveTheLimit) {
   TTempFolder dir;
   auto log = dir.Path() / "a.log";
