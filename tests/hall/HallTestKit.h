@@ -65,15 +65,18 @@ class HallKitTest : public ::testing::Test {
   std::string savedPath_;
 };
 
-// The plain text a hint shows, its lines joined.
-inline std::string HintShownText(VHintSprite& hint) {
+// The plain text a memo shows, its lines joined.
+inline std::string MemoShownText(VMemoSprite& memo) {
   std::string text;
-  VDocument& document = hint.GetMemo()->GetDocument();
+  VDocument& document = memo.GetDocument();
   for (int32_t i = 0; i < document.GetLineCount(); ++i)
     if (const VLine* line = document.LineAt(i))
       for (const auto& section : line->Sections) text += section->Text;
   return text;
 }
+
+// The plain text a hint shows.
+inline std::string HintShownText(VHintSprite& hint) { return MemoShownText(*hint.GetMemo()); }
 
 // The engine's whole tree painted over a dark desk, as "<build>/screens/<name>.png".
 inline std::filesystem::path WriteScreenshot(VSpriteEngine& engine, const std::string& name, int32_t width,

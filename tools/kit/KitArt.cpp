@@ -323,14 +323,16 @@ TKitPicture DrawButtonCells(int32_t cellWidth, int32_t cellHeight, int32_t cols,
   return picture;
 }
 
-TKitPicture DrawDigitCells(int32_t cellWidth, int32_t cellHeight, int32_t cols, int32_t rows, TARGBColor32 colour) {
+TKitPicture DrawDigitCells(int32_t cellWidth, int32_t cellHeight, int32_t cols, int32_t rows, TARGBColor32 colour,
+                           const std::string& gbkSeparator) {
   static const char* const signs[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "+", "-"};
   TKitPicture picture(cellWidth * cols, cellHeight * rows);
   const int32_t points = std::max(6, cellHeight * 3 / 4);
   for (int32_t i = 0; i < cols * rows && i < 12; ++i) {
     const TRect cell{(i % cols) * cellWidth, (i / cols) * cellHeight, (i % cols + 1) * cellWidth,
                      (i / cols + 1) * cellHeight};
-    DrawCaption(picture, cell, signs[i], colour, points, true, true);
+    DrawCaption(picture, cell, i == 10 && !gbkSeparator.empty() ? gbkSeparator : std::string(signs[i]), colour,
+                points, true, true);
   }
   return picture;
 }

@@ -57,8 +57,10 @@ TKitPicture DrawPanelPicture(int32_t width, int32_t height, TARGBColor32 base, c
 // that button's part of the "|"-separated captions.
 TKitPicture DrawButtonCells(int32_t cellWidth, int32_t cellHeight, int32_t cols, int32_t rows, TARGBColor32 base,
                             const std::string& gbkCaptions, int32_t frameStep = 0);
-// Digit cells "0".."9", "+", "-" (as many as the grid holds) on a transparent ground.
-TKitPicture DrawDigitCells(int32_t cellWidth, int32_t cellHeight, int32_t cols, int32_t rows, TARGBColor32 colour);
+// Digit cells "0".."9", "+", "-" (as many as the grid holds) on a transparent ground; a
+// separator, when given, takes the place of "+" as cell 10.
+TKitPicture DrawDigitCells(int32_t cellWidth, int32_t cellHeight, int32_t cols, int32_t rows, TARGBColor32 colour,
+                           const std::string& gbkSeparator = {});
 // Animation frames: a glow that swells and fades over the cells, with the caption on top.
 TKitPicture DrawStripCells(int32_t cellWidth, int32_t cellHeight, int32_t cols, int32_t rows, TARGBColor32 colour,
                            const std::string& gbkCaption);

@@ -55,6 +55,20 @@ class ListBuilder {
     return Clip(name, TKitArt::Digits, cellWidth, cellHeight, 12, 1, colour);
   }
 
+  // One row of captioned cells, cell i showing the i-th of the "|"-separated captions.
+  ListBuilder& Captions(std::string_view name, int32_t cellWidth, int32_t cellHeight, int32_t count,
+                        TARGBColor32 colour, std::string_view captions) {
+    Clip(name, TKitArt::Button, cellWidth, cellHeight, count, 1, colour, captions);
+    manifest_.Pictures.back().FrameStep = count;
+    return *this;
+  }
+
+  // A date or time digit clip: "0".."9" and the separator as cell 10.
+  ListBuilder& DateDigits(std::string_view name, int32_t cellWidth, int32_t cellHeight, TARGBColor32 colour,
+                          std::string_view separator) {
+    return Clip(name, TKitArt::Digits, cellWidth, cellHeight, 11, 1, colour, separator);
+  }
+
  private:
   TKitManifest& manifest_;
   std::string file_;
@@ -186,7 +200,24 @@ void hall(TKitManifest& m) {
       .Clip("CommonPhraseBg", TKitArt::Panel, 200, 20, 1, 3, 0xFF1A2A48)
       .Picture("CommonPhraseStar", TKitArt::Icon, 8, 8, 0xFFE0C040, "*");
   ListBuilder(m, "pic\\DaTing2\\Queue\\Queue.xml", "Queue", "queue panel");
-  ListBuilder(m, "pic\\Replay\\HallReplay.xml", "HallReplay", "replay list");
+  ListBuilder(m, "pic\\Replay\\HallReplay.xml", "HallReplay", "VReplayListSprite")
+      .Picture("ReplayListBG", TKitArt::Panel, 470, 222, 0xFF1E3A5E)
+      .Picture("ReplaySign", TKitArt::Panel, 120, 22, 0xFF1E3A5E, "我的录像")
+      .Captions("ReplayHeader", 48, 16, 5, 0xFF2A4A70, "玩家|级别|升级|输赢|时间")
+      .Button("ReplayBtnClose", 22, 22, 0xFF8A2E2E, "X")
+      .Picture("ReplaySpace", TKitArt::Panel, 440, 32, 0xFF18304E)
+      .Button("ReplayScrollBG", 14, 182, 0xFF203048, "")
+      .Buttons("ReplayScrollButton", 14, 14, 3, 0xFF3A6EA5, "^|v|=")
+      .Loader("VReplayCellSprite")
+      .Picture("ReplayMoveBmp", TKitArt::Panel, 440, 32, 0xFF2A5A8A)
+      .Picture("ReplayPoint", TKitArt::Icon, 10, 10, 0xFFE0C040, "")
+      .Buttons("BtnReplayOperate", 18, 16, 2, 0xFF3A6EA5, "删|留")
+      .Picture("ReplayZhuang", TKitArt::Icon, 26, 26, 0xFFC03020, "庄")
+      .Digits("ReplayJiNumber", 9, 12, 0xFFFFFFFF)
+      .Digits("ReplayWinNumber", 9, 12, 0xFFFFE070)
+      .Digits("ReplayLoseNumber", 9, 12, 0xFF70C0FF)
+      .DateDigits("ReplayTimeNumber", 7, 10, 0xFFFFFFFF, ":")
+      .DateDigits("ReplayDateNumber", 6, 9, 0xFFC0C0C0, "-");
   ListBuilder(m, "ZelvarLeague.xml", "ZelvarLeague", "league sprite");
   ListBuilder(m, "pic\\ad\\Advertisment.xml", "Advertisment", "desk advertisement");
 }
@@ -199,7 +230,14 @@ void table(TKitManifest& m) {
       .Picture("DealCard", TKitArt::CardBack, 92, 125, 0);
   ListBuilder(m, "Pic\\PaiRoom\\AssistantTool\\AssistantTool.xml", "AssistantTool", "assistant tool");
   ListBuilder(m, "pic\\TimeBank\\TimeBank.xml", "TimeBank", "time bank");
-  ListBuilder(m, "pic\\Replay\\PaiRoomReplay.xml", "PaiRoomReplay", "replay playback bar");
+  ListBuilder(m, "pic\\Replay\\PaiRoomReplay.xml", "PaiRoomReplay", "VReplayControlSprite")
+      .Picture("ReplayDt_MB", TKitArt::Shade, 1024, 48, 0)
+      .Picture("ReplayControlBG", TKitArt::Panel, 1024, 40, 0xFF101828)
+      .Picture("ReplaySign", TKitArt::Panel, 200, 24, 0xFF101828, "录像回放中")
+      .Button("BtnReplayPlay", 56, 30, 0xFF2E7D32, "播放")
+      .Button("BtnReplayPause", 56, 30, 0xFF2E5A8A, "暂停")
+      .Button("BtnReplaySave", 110, 30, 0xFF7A5A20, "复制数据")
+      .Button("BtnReplayExit", 110, 30, 0xFF8A2E2E, "退出回放");
   ListBuilder(m, "pic\\PaiRoom\\JiaoFenKuang\\JiaoFenKuang.xml", "JiaoFenKuang", "bid panel");
   ListBuilder(m, "pic\\PaiRoom\\JiaoZhuKuang\\JiaoZhuKuang.xml", "JiaoZhuKuang", "trump panel");
   ListBuilder(m, "pic\\PaiRoom\\Popup\\Popup.xml", "Popup", "seat pop-ups");

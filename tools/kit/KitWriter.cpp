@@ -116,7 +116,7 @@ TKitPicture DrawKitPicture(const TKitPictureEntry& e) {
     case TKitArt::Backdrop: return DrawBackdrop(w, h, e.Colour, e.Caption.empty() ? e.Name : e.Caption);
     case TKitArt::Panel: return DrawPanelPicture(w * e.Cols, h * e.Rows, e.Colour, e.Caption);
     case TKitArt::Button: return DrawButtonCells(w, h, e.Cols, e.Rows, e.Colour, e.Caption, e.FrameStep);
-    case TKitArt::Digits: return DrawDigitCells(w, h, e.Cols, e.Rows, e.Colour);
+    case TKitArt::Digits: return DrawDigitCells(w, h, e.Cols, e.Rows, e.Colour, e.Caption);
     case TKitArt::Strip: return DrawStripCells(w, h, e.Cols, e.Rows, e.Colour, e.Caption);
     case TKitArt::Cards: return DrawCardCells(w, h, e.Cols, e.Rows);
     case TKitArt::CardBack: return DrawCardBack(w, h);
