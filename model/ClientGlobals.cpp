@@ -17,8 +17,6 @@
 
 namespace {
 
-uint8_t gameStartedFlag = 0;
-int32_t reenterCount = 0;
 const TtagMainServerData savedMainServerData;
 
 std::string joinLines(const std::vector<std::string>& lines) {
@@ -121,17 +119,5 @@ void RegionSoundFolder(std::string_view RegionCode, std::string& Folder) {
 void ClearVisualize(TVisualizeInfo& Info) { Info = TVisualizeInfo{}; }
 
 bool SameVisualize(const TVisualizeInfo& A, const TVisualizeInfo& B) { return A == B; }
-
-bool IsAutoReenterEnabled() { return true; }
-
-void SetGameStartedFlag(uint8_t Flag) { gameStartedFlag = Flag; }
-
-uint8_t GetGameStartedFlag() { return gameStartedFlag; }
-
-void SetReenterCount(int32_t Count) { reenterCount = Count; }
-
-int32_t GetReenterCount() { return reenterCount; }
-
-void DecReenterCount() { --reenterCount; }
 
 void GetSavedMainServerData(TtagMainServerData& Data) { Data = savedMainServerData; }

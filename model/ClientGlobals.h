@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "protocol/ReenterState.h"
 #include "protocol/ServerRecords.h"
 
 // The shared caption list on the clipboard: lines "name=value" separated by CR LF; line 0
@@ -32,11 +33,5 @@ void RegionSoundFolder(std::string_view regionCode, std::string& folder);
 void ClearVisualize(TVisualizeInfo& info);
 bool SameVisualize(const TVisualizeInfo& a, const TVisualizeInfo& b);
 
-bool IsAutoReenterEnabled();
-void SetGameStartedFlag(uint8_t flag);
-uint8_t GetGameStartedFlag();
-void SetReenterCount(int32_t count);
-int32_t GetReenterCount();
-void DecReenterCount();
 // The record kept for re-entry; nothing stores into it, so it is always the empty record.
 void GetSavedMainServerData(TtagMainServerData& data);
