@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "foundation/unitInter.h"
+#include "protocol/ServerRecords.h"
 
 inline constexpr uint8_t kPetStateEgg = 0;
 inline constexpr uint8_t kPetStateHappy = 1;
@@ -18,29 +19,6 @@ inline constexpr uint8_t kPetStateNormal = 2;
 inline constexpr uint8_t kPetStateHungry = 3;
 inline constexpr uint8_t kPetStateInDanger = 4;
 inline constexpr uint8_t kPetStateNone = 5;  // a pet created without a record
-
-// The server's pet record, copied whole into a pet.
-struct TtagPetInfo {
-  std::string OwnerName;
-  std::string PetName;
-  std::string Kind;            // the pet's picture and sound folder (a name from outside)
-  uint8_t State = kPetStateEgg;
-  int32_t Experience = 0;
-  int32_t ExperienceMax = 0;   // experience of a full bar
-  int32_t Grade = 0;
-  double Scale = 0;            // the pet's zoom, through PetScaleFactor
-};
-
-// One pet property as the pet information panel shows it.
-struct TPetPropertyInfo {
-  bool Allowed = false;
-  std::string CurrentText;
-  std::string NextText;
-  int32_t Value = 0;
-  int32_t MaxValue = 0;
-  int32_t RequiredGrade = 0;
-};
-using TPetPropertyInfos = std::array<TPetPropertyInfo, 3>;
 
 // x * 0.45 + 0.55, in extended precision, so the zoom has the digits the pictures were made for.
 double PetScaleFactor(double x);

@@ -4,6 +4,7 @@
 // so the field order is their definition. A default-constructed record is the cleared one:
 // texts empty, numbers 0, arrays empty.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -139,6 +140,29 @@ struct TConsortiaMatchScore {
   bool operator==(const TConsortiaMatchScore&) const = default;
 };
 using TArrayConsortiaMatchScore = std::vector<TConsortiaMatchScore>;
+
+// The server's pet record, copied whole into a pet.
+struct TtagPetInfo {
+  std::string OwnerName;
+  std::string PetName;
+  std::string Kind;            // the pet's picture and sound folder (a name from outside)
+  uint8_t State = 0;           // 0 egg, 1 happy, 2 normal, 3 hungry, 4 in danger, 5 none
+  int32_t Experience = 0;
+  int32_t ExperienceMax = 0;   // experience of a full bar
+  int32_t Grade = 0;
+  double Scale = 0;            // the pet's zoom, through PetScaleFactor
+};
+
+// One pet property as the pet information panel shows it.
+struct TPetPropertyInfo {
+  bool Allowed = false;
+  std::string CurrentText;
+  std::string NextText;
+  int32_t Value = 0;
+  int32_t MaxValue = 0;
+  int32_t RequiredGrade = 0;
+};
+using TPetPropertyInfos = std::array<TPetPropertyInfo, 3>;
 
 // What the main-server link collects for the later scenes; handed on at "[sh_Server_Finish]".
 struct TtagMainServerData {
