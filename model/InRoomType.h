@@ -250,8 +250,8 @@ class IPaiRoomProcess_Public {
  public:
   // "[sg_ChongGuan]": amounts per seat (already added to the players' money); revenue -1
   // when the message did not carry one.
-  virtual void ShowChongGuan(int32_t seat, int32_t value, const TCardNoArray& cards, const TIntegerArray& amounts,
-                             int32_t revenue) = 0;
+  virtual void ShowChongGuan(int32_t seat, int32_t value, const TCardNoArray& cards,
+                             const std::vector<int64_t>& amounts, int32_t revenue) = 0;
   virtual void ShowZhuInfo(int32_t seat, int32_t count, int32_t points) = 0;
   virtual void JackpotChanged() = 0;
   virtual void TimeBankChanged(int32_t seat, int32_t bankMs, bool animate) = 0;

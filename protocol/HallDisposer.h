@@ -104,6 +104,9 @@ class IHallDisposerDoc {
   // No message: the open table's receiver of money and grade updates, or nullptr when the
   // table's disposer goes.
   virtual void SetRoomPlayerInfo(IUpdateRoomPlayerInfo* receiver) = 0;
+  // No message: the table's disposer goes. The receiver is forgotten only while it is still
+  // the one held: a newer table's disposer may have replaced it.
+  virtual void ReleaseRoomPlayerInfo(IUpdateRoomPlayerInfo* receiver) = 0;
 
  protected:
   ~IHallDisposerDoc() = default;

@@ -97,6 +97,7 @@ struct HallDoc : IHallDisposerDoc {
   void UpdatePlayerMoney(std::string_view, int64_t) override { ++calls; }
   void UpdatePlayerGrade(std::string_view, const TGradeInfo&) override { ++calls; }
   void SetRoomPlayerInfo(IUpdateRoomPlayerInfo*) override {}
+  void ReleaseRoomPlayerInfo(IUpdateRoomPlayerInfo*) override {}
 };
 
 struct GuildDoc : IConsortiaDisposerDoc {

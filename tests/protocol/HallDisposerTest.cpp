@@ -114,6 +114,7 @@ class RecordingHallDoc : public IHallDisposerDoc {
   void UpdatePlayerMoney(std::string_view u, int64_t m) override { note("UpdatePlayerMoney", u, m); }
   void UpdatePlayerGrade(std::string_view u, const TGradeInfo& g) override { note("UpdatePlayerGrade", u, g); }
   void SetRoomPlayerInfo(IUpdateRoomPlayerInfo*) override {}
+  void ReleaseRoomPlayerInfo(IUpdateRoomPlayerInfo*) override {}
 
  private:
   template <typename... Args>

@@ -168,7 +168,7 @@ void TRecordingController::AnswerPets() {
 }
 
 void TRecordingController::ShowChongGuan(int32_t seat, int32_t value, const TCardNoArray& cards,
-                                         const TIntegerArray& amounts, int32_t revenue) {
+                                         const std::vector<int64_t>& amounts, int32_t revenue) {
   std::string list;
   for (size_t i = 0; i < amounts.size(); ++i) {
     if (i > 0) list += ';';

@@ -103,7 +103,7 @@ class TRecordingController final : public TProcessCtrl,
   void AnswerPets();
 
   // IPaiRoomProcess_Public.
-  void ShowChongGuan(int32_t seat, int32_t value, const TCardNoArray& cards, const TIntegerArray& amounts,
+  void ShowChongGuan(int32_t seat, int32_t value, const TCardNoArray& cards, const std::vector<int64_t>& amounts,
                      int32_t revenue) override;
   void ShowZhuInfo(int32_t seat, int32_t count, int32_t points) override;
   void JackpotChanged() override { add("JackpotChanged"); }
