@@ -3,7 +3,7 @@
 #   ./build.sh test               Release build in build/, then the whole test suite
 #   ./build.sh test --sanitize    the suite under AddressSanitizer + UndefinedBehaviorSanitizer (build-sanitize/)
 #   ./build.sh test --fuzz        the libFuzzer targets for a bounded time each (clang, build-fuzz/)
-#   ./build.sh test --tsan        the threaded tests (label net) under ThreadSanitizer (build-tsan/)
+#   ./build.sh test --tsan        the threaded tests (label net, and the signed login's key requests) under ThreadSanitizer (build-tsan/)
 #   ./build.sh bench              Release build, then every benchmark
 #   ./build.sh run                Release build, the resource kit and the practice server in build/run/, then the client
 #   ./build.sh run --server HOST:PORT   the same against that main server instead of the practice server
@@ -120,6 +120,7 @@ case "$command" in
         configure build-tsan RelWithDebInfo -DKORVATH_BENCH=OFF -DCMAKE_CXX_FLAGS=-fsanitize=thread \
           -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread "${werror[@]}"
         TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 run_tests build-tsan -L net
+        TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 run_tests build-tsan -L shell -R '^LoginWeb\.'
         ;;
       *) echo "unknown test mode: $mode" >&2; exit 2 ;;
     esac
