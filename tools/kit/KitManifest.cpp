@@ -227,7 +227,11 @@ void table(TKitManifest& m) {
       .Loader("VCardSprite")
       .Clip("Cards", TKitArt::Cards, 92, 125, 11, 5, 0xFFFFFFFF)
       .Clip("CardShadow", TKitArt::Shade, 16, 16, 3, 3, 0)
-      .Picture("DealCard", TKitArt::CardBack, 92, 125, 0);
+      .Picture("DealCard", TKitArt::CardBack, 92, 125, 0)
+      .Loader("VHandCardSpriteEx.ShowWinnerLight")
+      .Picture("WinnerLight", TKitArt::Frame, 320, 170, 0xFFFFD040)
+      .Loader("points-won panel")
+      .Clip("FenCards", TKitArt::Cards, 46, 62, 11, 5, 0xFFFFFFFF);
   ListBuilder(m, "Pic\\PaiRoom\\AssistantTool\\AssistantTool.xml", "AssistantTool", "assistant tool");
   ListBuilder(m, "pic\\TimeBank\\TimeBank.xml", "TimeBank", "time bank");
   ListBuilder(m, "pic\\Replay\\PaiRoomReplay.xml", "PaiRoomReplay", "VReplayControlSprite")
