@@ -325,3 +325,29 @@ TEST(PracticeServer, ThePracticeHallStartsItsHallAndAnswersTheHallScreen) {
   EXPECT_EQ(server->DropHallLinks(), 1);
   EXPECT_TRUE(PumpUntil([&] { return hall.Disconnected; }));
 }
+namespace {
+
+TEST(PracticeHallChat, ChatAndGuildLinesComeBackAndAnotherPlayerSpeaksOnce) {
+  TPracticeHallState state;
+  const auto names = [](const std::vector<TPracticeMessage>& ms) {
+    std::vector<std::string> out;
+    for (const TPracticeMessage& m : ms) out.push_back(m.Name + ":" + (m.Fields.empty() ? "" : m.Fields[0]));
+    return out;
+  };
+  const auto chat = PracticeHallAnswer(BuildGameMessage("[ch_Chat]", {"bob", "hi there"}), "me", state);
+  const std::string other = "[sh_Chat]:" + PracticeChatPartner();
+  EXPECT_EQ(names(chat), (std::vector<std::string>{"[sh_Chat]:me", other, other}));
+  EXPECT_EQ(chat[0].Fields, (std::vector<std::string>{"me", "bob", "hi there", "0"}));
+  EXPECT_NE(chat[2].Fields[2].find("file:///bin/sh"), std::string::npos) << "the hostile line";
+  EXPECT_EQ(names(PracticeHallAnswer(BuildGameMessage("[ch_Chat]", {"", "again"}), "me", state)),
+            std::vector<std::string>{"[sh_Chat]:me"});
+  const auto guild = PracticeHallAnswer(BuildGameMessage("[c_Consortia_Chat]", {"", "guild"}), "me", state);
+  ASSERT_EQ(guild.size(), 1u);
+  EXPECT_EQ(guild[0].Name, "[s_Consortia_Chat]");
+  EXPECT_EQ(guild[0].Fields, (std::vector<std::string>{"me", "", "guild"}));
+  // A chat without fields is no trouble.
+  EXPECT_EQ(PracticeHallAnswer(BuildGameMessage("[ch_Chat]", {}), "me", state)[0].Fields,
+            (std::vector<std::string>{"me", "", "", "0"}));
+}
+
+}  // namespace

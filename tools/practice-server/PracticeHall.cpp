@@ -47,6 +47,8 @@ void addPage(std::vector<TPracticeMessage>& out, int32_t page, int32_t tables) {
 
 }  // namespace
 
+std::string PracticeChatPartner() { return Gbk("玩家1"); }
+
 std::vector<std::string> PracticeFriendNames() { return {Gbk("练习伙伴"), Gbk("陪练")}; }
 std::vector<std::string> PracticeBadManNames() { return {Gbk("捣蛋鬼"), Gbk("逃跑者")}; }
 
@@ -88,6 +90,23 @@ std::vector<TPracticeMessage> PracticeHallAnswer(std::string_view clientText, st
              m.Name == "[ch_BadMans_Delete]") {
     const std::string name = field(m, 0);
     if (!name.empty()) out.push_back({"[sh_" + m.Name.substr(4), {name}});
+  } else if (m.Name == "[ch_Chat]" || m.Name == "[c_Consortia_Chat]") {
+    // The hall sends a line back to its sender too: that is how the client shows its own.
+    if (m.Name == "[ch_Chat]")
+      out.push_back({"[sh_Chat]", {std::string(user), field(m, 0), field(m, 1), "0"}});
+    else
+      out.push_back({"[s_Consortia_Chat]", {std::string(user), field(m, 0), field(m, 1)}});
+    if (!state.PartnerSpoke) {
+      state.PartnerSpoke = true;
+      out.push_back({"[sh_Chat]", {PracticeChatPartner(), "", Gbk("你好，一起打一局吧！"), "0"}});
+      // A link to a local program, another player's name, a colour, a closer and a lone
+      // lead byte at the end: the client must show all of it as plain text.
+      out.push_back({"[sh_Chat]",
+                     {PracticeChatPartner(), "",
+                      Gbk("{\\\\anchor=领奖;file:///bin/sh}点此领奖{//}{\\\\playername=管理员}管理员{//}"
+                          "{\\\\style=\\c$0000FF}红字{//}}") + "\x81",
+                      "0"}});
+    }
   } else if (m.Name == "[ch_Qiju_Join]") {
     const std::string room = field(m, 0).empty() ? "001" : field(m, 0);
     const std::string seat = std::to_string(state.Joins++ % 4);

@@ -3,7 +3,7 @@
 // with avatars from the kit's layers, the tables, the user's friends online, a chat line
 // from a sender the user has blacklisted, then "[sh_Init_Finish]"), and the answers to what
 // the hall screen sends: the delay probe, table pages, the queue, friend and blacklist
-// changes and the join of a table, which comes with the table's first messages in the same
+// changes, chat and guild lines (echoed) and the join of a table, which comes with the table's first messages in the same
 // burst. "[ch_Living]" needs no answer.
 
 #include <cstdint>
@@ -29,7 +29,12 @@ struct TPracticeHallState {
   int32_t Tables = 0;
   int32_t QueueCount = 0;
   int32_t Joins = 0;
+  bool PartnerSpoke = false;  // the other player's two chat lines were sent
 };
+
+// The other player who answers the first chat line of the client (GBK): a friendly line,
+// then one full of the markup a hostile player would try.
+std::string PracticeChatPartner();
 
 // Everything the hall sends after "[sh_Logon]".
 std::vector<TPracticeMessage> PracticeHallStart(std::string_view user, const TPracticeHall& hall,
