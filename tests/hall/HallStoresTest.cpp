@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "foundation/ProfileIniFile.h"
+#include "model/InHallType.h"
 #include "hall/BadManListFile.h"
+#include "hall/HallPhotoListener.h"
 #include "hall/ResCache.h"
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
@@ -266,6 +268,67 @@ TEST_F(ResCacheTest, UsingAnEntryRenewsItsAge) {
   tick = 1500;
   EXPECT_TRUE(has(cache, "a"));
   EXPECT_EQ(cache.Find("b"), nullptr);
+}
+
+// ---- Photo listeners of the hall document ------------------------------------------------
+
+TEST(HallPhotoListener, LoadedPhotosGoToTheCacheAndTheServerFillsTheHallData) {
+  int refreshes = 0;
+  THallPhotoListener listener([&] { ++refreshes; });
+  THallData data;
+  TtagJoinSelf join;
+  listener.Attach(&data, &join);
+
+  listener.PhotoLoadStarted("p");
+  listener.PhotoLoadFinished();
+  EXPECT_EQ(refreshes, 0);
+  listener.PhotoLoaded("face-key", std::string("\x89PNG\0data", 9));
+  EXPECT_EQ(refreshes, 1);
+  uint32_t size = 0;
+  ASSERT_TRUE(PhotoCache().Has("face-key", size));
+  EXPECT_EQ(size, 9u);
+
+  listener.PhotoServerInfo(1, "host", 8080, "path");
+  EXPECT_EQ(data.PhotoServerFlag, 1);
+  EXPECT_EQ(data.PhotoServerText1, "host");
+  EXPECT_EQ(data.PhotoServerValue, 8080);
+  EXPECT_EQ(data.PhotoServerText2, "path");
+  listener.PhotoServerNotice("x");
+  listener.PhotoServerAnswer("x", "y");
+  listener.PhotoServerClosed("x");
+  EXPECT_EQ(refreshes, 1);
+
+  const struct {
+    const char* kind;
+    const char* key;
+    uint8_t loaded;
+    bool custom;
+    bool refreshed;
+  } cases[] = {
+      {"photo", "absent-key", 0, false, true},    // not loaded yet: the stock face shows
+      {"custom", "absent-key", 1, true, false},   // loaded, but its picture is not here yet
+      {"custom", "face-key", 1, true, true},      // loaded and cached
+  };
+  for (const auto& c : cases) {
+    const int before = refreshes;
+    join.Photo = nullptr;
+    listener.OwnPhotoInfo("me", c.kind, c.key, c.loaded, 7);
+    EXPECT_EQ(data.OwnPhoto.Name, "me") << c.kind << c.key;
+    EXPECT_EQ(data.OwnPhoto.Custom, c.custom) << c.kind << c.key;
+    EXPECT_EQ(data.OwnPhoto.Key, c.key) << c.kind << c.key;
+    EXPECT_EQ(data.OwnPhoto.Loaded, c.loaded) << c.kind << c.key;
+    EXPECT_EQ(data.OwnPhoto.Value, 7) << c.kind << c.key;
+    EXPECT_EQ(join.Photo, &data.OwnPhoto) << c.kind << c.key;
+    EXPECT_EQ(refreshes - before, c.refreshed ? 1 : 0) << c.kind << c.key;
+  }
+  PhotoCache().Remove("face-key");
+
+  // Detached (the hall closed), the server's reports change nothing.
+  listener.Attach(nullptr, nullptr);
+  listener.PhotoServerInfo(2, "other", 1, "");
+  listener.OwnPhotoInfo("x", "photo", "k", 0, 0);
+  EXPECT_EQ(data.PhotoServerText1, "host");
+  EXPECT_EQ(data.OwnPhoto.Name, "me");
 }
 
 }  // namespace
