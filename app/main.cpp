@@ -7,11 +7,13 @@
 #include "shell/SceneFactories.h"
 #include "shell/ScreenSetEx.h"
 #include "shell/ServerProcess.h"
+#include "table/InRoomDoc.h"
 
 int main() {
   InstallLoginDialog();
   SceneFactories().ServerList = CreateServerListScene;
   SceneFactories().ScreenTypeChooser = CreateScreenTypeChooser;
   SceneFactories().ServerListCard = CreateServerListCard;
+  SceneFactories().Table = CreateTableScene;
   return ProgramMain();
 }

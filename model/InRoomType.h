@@ -134,6 +134,20 @@ class TPaiShiData final : public TPaiShiData_Base {
   TTaskPropDataManager* GetTaskPropManager() const { return taskProps_; }
   void SetHallRef200(void* value) { hallRef_ = value; }
   void* GetHallRef200() const { return hallRef_; }
+  // The hall's own time-bank values (total and current ms), borrowed from the hall data,
+  // which outlives the table; either may be null (then it reads 0 and takes nothing).
+  void SetTimeBankRef(int32_t* total, int32_t* current) {
+    bankTotal_ = total;
+    bankCurrent_ = current;
+  }
+  int32_t GetTimeBankTotal() const { return bankTotal_ ? *bankTotal_ : 0; }
+  int32_t GetTimeBankCurrent() const { return bankCurrent_ ? *bankCurrent_ : 0; }
+  void SetTimeBankTotal(int32_t ms) {
+    if (bankTotal_) *bankTotal_ = ms;
+  }
+  void SetTimeBankCurrent(int32_t ms) {
+    if (bankCurrent_) *bankCurrent_ = ms;
+  }
 
  private:
   void resetHand();
@@ -159,6 +173,8 @@ class TPaiShiData final : public TPaiShiData_Base {
   uint8_t deskColor_ = 0;
   TTaskPropDataManager* taskProps_ = nullptr;
   void* hallRef_ = nullptr;
+  int32_t* bankTotal_ = nullptr;
+  int32_t* bankCurrent_ = nullptr;
 };
 
 // The user's game actions, from the controller to the document (after the base's). Room

@@ -192,6 +192,9 @@ class TPaiShiData_Base : public VObject {
   void SetPetValue32(int32_t value) { petValue32_ = value; }
   int64_t GetPetValue64() const { return petValue64_; }
   int32_t GetPetValue32() const { return petValue32_; }
+  // Where every pet of the table reads the two values (a pet event is made like a pet).
+  const int64_t* GetPetValue64Ref() const { return &petValue64_; }
+  const int32_t* GetPetValue32Ref() const { return &petValue32_; }
   // Called by the table document after it stored the end value; does nothing.
   void EmptyHook() {}
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "net/ExceptionReport.h"
+#include "platform/DebugOutput.h"
 
 namespace {
 
@@ -117,7 +118,12 @@ TGameDisposer_Base::TGameDisposer_Base(IMsgRegister& dispatcher, IGameDisposerDo
 }
 
 TGameDisposer_Base::~TGameDisposer_Base() {
-  if (hallDoc_) hallDoc_->ReleaseRoomPlayerInfo(this);
+  try {
+    if (hallDoc_) hallDoc_->ReleaseRoomPlayerInfo(this);
+  } catch (const std::exception& e) {
+    // A destructor lets nothing out; the table's shut-down goes on.
+    DebugOutput(std::string("game disposer: the hall did not take its update receiver back: ") + e.what());
+  }
   SetCrashReportGameId("");
 }
 
