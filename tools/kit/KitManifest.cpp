@@ -14,6 +14,11 @@ class ListBuilder {
     manifest_.Lists.push_back({file_, std::string(root), loader_});
   }
 
+  // More entries for a list another builder registered.
+  static ListBuilder Extend(TKitManifest& manifest, std::string_view file, std::string_view loader) {
+    return ListBuilder(manifest, file, loader);
+  }
+
   ListBuilder& Loader(std::string_view loader) {
     loader_ = loader;
     return *this;
@@ -70,6 +75,9 @@ class ListBuilder {
   }
 
  private:
+  ListBuilder(TKitManifest& manifest, std::string_view file, std::string_view loader)
+      : manifest_(manifest), file_(file), loader_(loader) {}
+
   TKitManifest& manifest_;
   std::string file_;
   std::string loader_;
@@ -219,7 +227,30 @@ void hall(TKitManifest& m) {
       .DateDigits("ReplayTimeNumber", 7, 10, 0xFFFFFFFF, ":")
       .DateDigits("ReplayDateNumber", 6, 9, 0xFFC0C0C0, "-");
   ListBuilder(m, "ZelvarLeague.xml", "ZelvarLeague", "league sprite");
-  ListBuilder(m, "pic\\ad\\Advertisment.xml", "Advertisment", "desk advertisement");
+  ListBuilder(m, "pic\\ad\\Advertisment.xml", "Advertisment", "VDeskAdvertisment")
+      .Picture("QRCode", TKitArt::Panel, 150, 140, 0xFFF0F0F0, "扫一扫")
+      .Button("Close", 20, 20, 0xFF8A2E2E, "X");
+}
+
+// The table screen's decor and buttons, in the table controller's own list.
+void tableScreen(TKitManifest& m) {
+  ListBuilder::Extend(m, "PaiRoom.xml", "TPaiRoomForm")
+      .Picture("BackGround", TKitArt::Frame, 1024, 768, 0xFF3A2A1A)
+      .Picture("Desk", TKitArt::Backdrop, 944, 632, 0xFF1E6E3A, " ")
+      .Picture("Rule", TKitArt::Panel, 594, 338, 0xFF2A7E4A, "")
+      .Clip("flashdiamond", TKitArt::Strip, 32, 32, 8, 1, 0xFFFFFFFF)
+      .Button("BtnStart", 134, 50, 0xFFB07A20, "开始")
+      .Button("KouDi", 134, 50, 0xFF2E7D32, "扣底")
+      .Button("HitCards", 134, 50, 0xFF2E7D32, "出牌")
+      .Button("BtnGiveUp", 134, 50, 0xFF8A2E2E, "投降")
+      .Button("BtnFirstHitHistory", 96, 30, 0xFF3A6EA5, "上一轮")
+      .Button("BtnNextHitHistory", 96, 30, 0xFF3A6EA5, "下一轮")
+      .Button("btnDaiDa", 96, 30, 0xFF3A6EA5, "托管")
+      .Button("btnUnDaiDa", 96, 30, 0xFF8A2E2E, "取消托管")
+      .Picture("ShuiPaiError", TKitArt::Panel, 150, 40, 0xFF8A2E2E, "甩牌失败")
+      .Picture("GiveIn", TKitArt::Panel, 576, 200, 0xFF5A2A2A, "投降")
+      .Picture("JinBi", TKitArt::Icon, 32, 32, 0xFFE0B030, "金")
+      .Clip("gameStart", TKitArt::Strip, 400, 120, 6, 1, 0xFFFFE080, "开始");
 }
 
 void table(TKitManifest& m) {
@@ -232,8 +263,24 @@ void table(TKitManifest& m) {
       .Picture("WinnerLight", TKitArt::Frame, 320, 170, 0xFFFFD040)
       .Loader("points-won panel")
       .Clip("FenCards", TKitArt::Cards, 46, 62, 11, 5, 0xFFFFFFFF);
-  ListBuilder(m, "Pic\\PaiRoom\\AssistantTool\\AssistantTool.xml", "AssistantTool", "assistant tool");
-  ListBuilder(m, "pic\\TimeBank\\TimeBank.xml", "TimeBank", "time bank");
+  ListBuilder(m, "Pic\\PaiRoom\\AssistantTool\\AssistantTool.xml", "AssistantTool", "VPaiRoomAssistantToolSprite")
+      .Picture("AssistantToolBg", TKitArt::Panel, 200, 56, 0xFF243850)
+      .Button("BtnColor", 44, 32, 0xFF3A6EA5, "桌")
+      .Picture("RecordSign", TKitArt::Icon, 44, 32, 0xFFC03030, "录")
+      .Clip("SaveMotive", TKitArt::Strip, 58, 46, 6, 1, 0xFFFFE080)
+      .Button("BtnSave", 44, 32, 0xFF3A8A3A, "存")
+      .Loader("VColorSelectSprite")
+      .Picture("ColorSelectBg", TKitArt::Panel, 80, 125, 0xFF203458)
+      .Buttons("BtnColorSelect", 74, 26, 4, 0xFF2A4A7A, "经典|湖蓝|翠绿|暗紫");
+  ListBuilder(m, "pic\\TimeBank\\TimeBank.xml", "TimeBank", "VTimeBankCountDownSprite")
+      .Picture("TmBackground_B", TKitArt::Frame, 98, 100, 0xFF705020)
+      .Picture("TmBackground_S", TKitArt::Frame, 70, 72, 0xFF705020)
+      .Digits("TmCountDownNum_B", 16, 22, 0xFFFFE070)
+      .Digits("TmCountDownNum_S", 14, 20, 0xFFFFE070)
+      .Clip("TmCountDownPic_B", TKitArt::Bar, 58, 34, 2, 1, 0xFF40A0E0)
+      .Clip("TmCountDownPic_S", TKitArt::Bar, 46, 30, 2, 1, 0xFF40A0E0)
+      .Picture("TmBall", TKitArt::Icon, 12, 12, 0xFFFFC040)
+      .Clip("TmPushBall", TKitArt::Strip, 40, 40, 6, 1, 0xFFFFE080);
   ListBuilder(m, "pic\\Replay\\PaiRoomReplay.xml", "PaiRoomReplay", "VReplayControlSprite")
       .Picture("ReplayDt_MB", TKitArt::Shade, 1024, 48, 0)
       .Picture("ReplayControlBG", TKitArt::Panel, 1024, 40, 0xFF101828)
@@ -242,6 +289,7 @@ void table(TKitManifest& m) {
       .Button("BtnReplayPause", 56, 30, 0xFF2E5A8A, "暂停")
       .Button("BtnReplaySave", 110, 30, 0xFF7A5A20, "复制数据")
       .Button("BtnReplayExit", 110, 30, 0xFF8A2E2E, "退出回放");
+  tableScreen(m);
   ListBuilder(m, "pic\\PaiRoom\\JiaoFenKuang\\JiaoFenKuang.xml", "JiaoFenKuang", "bid panel");
   ListBuilder(m, "pic\\PaiRoom\\JiaoZhuKuang\\JiaoZhuKuang.xml", "JiaoZhuKuang", "trump panel");
   ListBuilder(m, "pic\\PaiRoom\\Popup\\Popup.xml", "Popup", "seat pop-ups");
