@@ -1,0 +1,99 @@
+#pragma once
+// The resource kit written into a fresh program folder with its package mounted, and a
+// resource set loaded with the lists the table controller loads; a screenshot writer.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/VirtualFileSystem.h"
+#include "graphics/ScreenScale.h"
+#include "graphics/Y_PixelsBuf.h"
+#include "platform/Paths.h"
+#include "sprites/GameBase.h"
+#include "sprites/graphicFactoryInter.h"
+#include "tests/support/NullScreen.h"
+#include "tests/support/TempFolder.h"
+#include "tools/kit/KitManifest.h"
+#include "tools/kit/KitWriter.h"
+
+inline const std::vector<std::string>& TableKitLists() {
+  static const std::vector<std::string> lists = {"PaiRoom.xml",
+                                                 "pic\\SystemTool\\SystemTool.xml",
+                                                 "pic\\Player\\Player.xml",
+                                                 "Pic\\PaiRoom\\AssistantTool\\AssistantTool.xml",
+                                                 "pic\\TimeBank\\TimeBank.xml"};
+  return lists;
+}
+
+class TableKitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedFolder_ = ProgramFolder();
+    // One below the scratch folder: the per-user cookie file lies above the program folder.
+    programFolder = folder.Path() / "client";
+    std::filesystem::create_directories(programFolder);
+    SetProgramFolder(programFolder);
+    SetScreenScale(1.0L);
+    WriteKit(programFolder);
+    InitializeVFS({programFolder / kKitPackageName});
+  }
+  void TearDown() override {
+    game.reset();
+    FinalizeVFS();
+    SetProgramFolder(savedFolder_);
+    SetScreenScale(1.0L);
+  }
+
+  VGameBase& LoadGame(const std::vector<std::string>& lists = TableKitLists()) {
+    game.reset();
+    game = std::make_unique<VGameBase>(GraphicFactory(), &screen, 1);
+    for (const std::string& list : lists) game->LoadXml(list);
+    return *game;
+  }
+
+  // Ticks the engine in steps of ms, total ms in all.
+  void Run(int total, int step = 10) {
+    for (int t = 0; t < total; t += step) game->GetEngine().Tick(static_cast<uint32_t>(step));
+  }
+
+  TTempFolder folder;
+  std::filesystem::path programFolder;
+  NullScreen screen;
+  std::unique_ptr<VGameBase> game;
+
+ private:
+  std::filesystem::path savedFolder_;
+};
+
+// A surface of the given size cleared to colour.
+inline std::unique_ptr<AbstractSurface> TableSurface(int32_t width, int32_t height, TARGBColor32 colour) {
+  std::unique_ptr<AbstractSurface> surface = GraphicFactory().CreateSurface();
+  surface->SetWidth(width);
+  surface->SetHeight(height);
+  surface->GetCanvas().Clear(colour, false);
+  return surface;
+}
+
+inline TARGBColor32 PixelAt(AbstractSurface& surface, int32_t x, int32_t y) {
+  const TPixelsBuf buf = SurfacePixels(surface);
+  const auto* row = static_cast<const uint8_t*>(buf.Bits) + static_cast<ptrdiff_t>(y) * buf.Pitch;
+  return reinterpret_cast<const TARGBColor32*>(row)[x];
+}
+
+// The engine's whole tree painted over a dark floor, as "<build>/screens/<name>.png".
+inline std::filesystem::path WriteTableScreenshot(VSpriteEngine& engine, const std::string& name,
+                                                  int32_t width = 1024, int32_t height = 768) {
+  std::unique_ptr<AbstractSurface> surface = TableSurface(width, height, 0xFF1A2434);
+  engine.GetRoot().PaintTo(*surface, {}, 0, 0);
+  const std::filesystem::path out = KORVATH_SCREENS_DIR;
+  std::filesystem::create_directories(out);
+  const std::filesystem::path path = out / (name + ".png");
+  TBmpSurface picture;
+  picture.Assign(SurfacePixels(*surface));
+  SaveSurfaceAsPng(picture, path.string());
+  return path;
+}
