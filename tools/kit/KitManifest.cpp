@@ -177,7 +177,29 @@ void messageBoxes(TKitManifest& m) {
 }
 
 void hall(TKitManifest& m) {
-  ListBuilder(m, "Hall.xml", "Hall", "hall screen controller");
+  ListBuilder(m, "Hall.xml", "Hall", "THallProcess.BuildScreen")
+      .Picture("HallBG", TKitArt::Backdrop, 1024, 768, 0xFF1E3C5A, "")
+      .Picture("AfficheBg", TKitArt::Panel, 500, 40, 0xFF2A3A5A)
+      .Picture("PlayerShadow", TKitArt::Shade, 250, 600, 0)
+      .Picture("FriendListBG", TKitArt::Panel, 196, 250, 0xFF24344E)
+      .Button("btnPageFriend", 140, 22, 0xFF3A6EA5, "好友")
+      .Button("btnPageBadMan", 140, 22, 0xFF6A3A3A, "黑名单")
+      .Clip("FLScrollBG", TKitArt::Bar, 12, 140, 1, 1, 0xFF182438)
+      .Button("FLScrollUp", 12, 12, 0xFF3A6EA5, "")
+      .Button("FLScrollDown", 12, 12, 0xFF3A6EA5, "")
+      .Button("FLScrollBar", 12, 24, 0xFF5A8EC5, "")
+      .Picture("FLMoveBmp", TKitArt::Shade, 114, 23, 0)
+      .Picture("FLSelectedBmp", TKitArt::Bar, 114, 23, 0xFF3A5A8A)
+      .Button("Prior", 76, 30, 0xFF3A6EA5, "上一页")
+      .Button("Next", 76, 30, 0xFF3A6EA5, "下一页")
+      .Picture("RoomCellMB", TKitArt::Shade, 160, 150, 0)
+      .Button("BtnInvite", 100, 30, 0xFF2E5A8A, "邀请")
+      .Loader("VRoomListCellSprite.Create")
+      .Button("BattleBG", 160, 150, 0xFF3A5A3A, "")
+      .Picture("BattleLight", TKitArt::Shade, 100, 70, 0)
+      .Clip("BattleNumber", TKitArt::Digits, 14, 22, 10, 1, 0xFFFFE070)
+      // Cell 0 a playing player, cell 1 a waiting one.
+      .Clip("People", TKitArt::Icon, 30, 34, 2, 1, 0xFFE0A040, "人");
   ListBuilder(m, "pic\\Chat\\Chat.xml", "Chat", "VChatSprite")
       .Picture("ChatToolBg", TKitArt::Panel, 530, 30, 0xFF1C2C44)
       .Buttons("BtnChannel", 62, 22, 2, 0xFF2A5A8A, "普通|公会")
@@ -207,7 +229,15 @@ void hall(TKitManifest& m) {
       .Loader("VCommonPhraseSprite")
       .Clip("CommonPhraseBg", TKitArt::Panel, 200, 20, 1, 3, 0xFF1A2A48)
       .Picture("CommonPhraseStar", TKitArt::Icon, 8, 8, 0xFFE0C040, "*");
-  ListBuilder(m, "pic\\DaTing2\\Queue\\Queue.xml", "Queue", "queue panel");
+  ListBuilder(m, "pic\\DaTing2\\Queue\\Queue.xml", "Queue", "VQueueSprite.Create")
+      .Clip("QueueBg1", TKitArt::Strip, 230, 150, 4, 1, 0xFF2A4A7A)
+      .Clip("QueueBg2", TKitArt::Strip, 230, 150, 4, 1, 0xFF7A4A2A)
+      .Button("BtnQueue", 110, 40, 0xFF2E7D32, "排队")
+      .Button("BtnQueueCancel", 80, 30, 0xFF8A2E2E, "取消")
+      .Clip("BtnQueueMotive1", TKitArt::Strip, 104, 34, 4, 1, 0xFFFFFFA0)
+      .Clip("BtnQueueMotive2", TKitArt::Strip, 104, 34, 4, 1, 0xFFFFF080)
+      .Clip("BtnQueueMotive3", TKitArt::Strip, 104, 34, 4, 1, 0xFFFFE060)
+      .Digits("QueueCountNumber", 14, 20, 0xFFFFFFFF);
   ListBuilder(m, "pic\\Replay\\HallReplay.xml", "HallReplay", "VReplayListSprite")
       .Picture("ReplayListBG", TKitArt::Panel, 470, 222, 0xFF1E3A5E)
       .Picture("ReplaySign", TKitArt::Panel, 120, 22, 0xFF1E3A5E, "我的录像")
