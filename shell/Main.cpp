@@ -14,7 +14,9 @@
 #include "platform/Paths.h"
 #include "platform/PlatformWindow.h"
 #include "platform/TextCodec.h"
+#include "shell/LoginWeb.h"
 #include "shell/MainForm.h"
+#include "shell/SsoCertificate.h"
 
 namespace {
 
@@ -135,6 +137,9 @@ int ProgramMain() {
       }
       state().form = nullptr;
       form.reset();
+      // The key requests still running are joined, each bounded by its time-out.
+      FreeLoginWeb();
+      FreeSsoCertificate();
     } catch (const std::exception& e) {
       state().form = nullptr;
       DebugOutput(std::string("the client cannot start: ") + e.what());

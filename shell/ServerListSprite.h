@@ -66,6 +66,7 @@ class VFlashButton : public AbstractSprite {
   void SetAnimationPos(int32_t x, int32_t y);
   int32_t State() const { return state_; }
   VStrMotiveFrame* Strip() const { return strip_; }
+  const std::string& Family() const { return family_; }
 
   void DoMouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void DoMouseEnter() override;

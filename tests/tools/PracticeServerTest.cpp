@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <mutex>
 
 #include "foundation/LocalCfg.h"
@@ -244,7 +245,7 @@ TEST(PracticeServer, ListensOnTheLoopbackAddressOnly) {
   EXPECT_EQ(loopback.Connect("127.0.0.1", server->MainPort(), 2000, error), TcpResult::Ok) << error;
 }
 
-TEST(PracticeServer, TheProgramFolderSettingsPointAtItAndNoWebAddressIsLeft) {
+TEST(PracticeServer, TheProgramFolderSettingsPointAtItAndAtItsWebServicesOnly) {
   TTempFolder folder;
   folder.Write("Y_LocalCfg.vol", "[general]\r\nUserName=bob\r\nBankURL=http://bank.example/\r\nHostPort=3000\r\n");
   auto server = startServer(TPracticeOptions{});
@@ -253,7 +254,16 @@ TEST(PracticeServer, TheProgramFolderSettingsPointAtItAndNoWebAddressIsLeft) {
   EXPECT_EQ(ini.FindValue("general", "HostAddress"), "127.0.0.1");
   EXPECT_EQ(ini.FindValue("general", "HostPort"), std::to_string(server->MainPort()));
   EXPECT_EQ(ini.FindValue("general", "UserName"), "bob");
-  for (const std::string& key : PracticeWebAddressKeys()) EXPECT_EQ(ini.FindValue("general", key), "") << key;
+  const TPracticeWebAddresses web = PracticeWebAddresses(server->Web().Port());
+  const std::map<std::string, std::string> pointed = {{"AutoLoginWebURL", web.AutoLoginWebURL},
+                                                      {"LoginWebURL", web.LoginWebURL},
+                                                      {"MatchApiUrl", web.MatchApiUrl},
+                                                      {"AreaMatchApiUrl", web.AreaMatchApiUrl}};
+  for (const std::string& key : PracticeWebAddressKeys()) {
+    auto it = pointed.find(key);
+    EXPECT_EQ(ini.FindValue("general", key), it == pointed.end() ? "" : it->second) << key;
+  }
+  EXPECT_EQ(web.AutoLoginWebURL, "http://127.0.0.1:" + std::to_string(server->Web().Port()) + "/sso");
 
   // Another main server ("./build.sh run --server"): only host and port change.
   folder.Write("Y_LocalCfg.vol", "[general]\r\nBankURL=http://bank.example/\r\n");

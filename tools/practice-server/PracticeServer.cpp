@@ -76,6 +76,8 @@ std::string PracticeBankText() { return Gbk("银行里存有 1000000 游戏币�
 
 TPracticeServer::TPracticeServer(TPracticeOptions options) : options_(std::move(options)) {
   if (options_.Halls.empty()) options_.Halls = DefaultPracticeHalls();
+  if (!options_.Web.Log) options_.Web.Log = options_.Log;
+  web_ = std::make_unique<TPracticeWeb>(options_.Web);
 }
 
 TPracticeServer::~TPracticeServer() { Stop(); }
@@ -86,6 +88,7 @@ void TPracticeServer::log(std::string_view line) const {
 
 bool TPracticeServer::Start(std::string& error) {
   if (!main_.Listen(options_.MainPort, error)) return false;
+  if (!web_->Start(error)) return false;
   if (!transfer_.Listen(0, error)) return false;
   for (size_t i = 0; i < options_.Halls.size(); ++i) {
     halls_.push_back(std::make_unique<TcpListener>());
@@ -106,6 +109,7 @@ void TPracticeServer::Stop() {
   if (stopping_.exchange(true)) return;
   main_.Cancel();
   transfer_.Cancel();
+  web_->Stop();
   for (auto& hall : halls_) hall->Cancel();
   for (auto& thread : acceptThreads_) thread.join();
   std::list<std::thread> links;
@@ -188,6 +192,8 @@ std::optional<std::string> TPracticeServer::logon(TPracticeLink& link, TLinkKind
     TParsedGameMessage second = ParseGameMessage(text);
     const bool good = isLogonText(second) && second.Fields[0] == userName && isDigest(second.Fields[1]);
     WipeSecret(text);
+    // The web services check the single sign-on's sign against the digest of this logon.
+    if (good) web_->RememberDigest(userName, second.Fields[1]);
     if (second.Fields.size() > 1) WipeSecret(second.Fields[1]);
     if (!good) {
       link.Log("refused: the enciphered logon is malformed or names another user");
@@ -335,6 +341,12 @@ std::optional<TScriptOutcome> TPracticeServer::WaitForScript(uint32_t timeoutMs)
 
 void TPracticeServer::WriteLocalSettings(const std::filesystem::path& folder) const {
   WriteMainServerSettings(folder, "127.0.0.1", main_.Port(), true);
+  const TPracticeWebAddresses web = PracticeWebAddresses(web_->Port());
+  TProfileIniFile ini(folder / "Y_LocalCfg.vol");
+  ini.WriteString("general", "AutoLoginWebURL", web.AutoLoginWebURL);
+  ini.WriteString("general", "LoginWebURL", web.LoginWebURL);
+  ini.WriteString("general", "MatchApiUrl", web.MatchApiUrl);
+  ini.WriteString("general", "AreaMatchApiUrl", web.AreaMatchApiUrl);
 }
 
 void WriteMainServerSettings(const std::filesystem::path& folder, std::string_view host, uint16_t port,

@@ -2,9 +2,11 @@
 // The practice server: a local peer for the client on 127.0.0.1 only. Its main-server
 // listener accepts any user through the two-stage logon and lists its practice halls; each
 // hall listener logs the user on the same way and then plays its script (or just finishes
-// the hall's start). Ports are chosen when it starts (0: any free port) and written into
-// the program folder's "Y_LocalCfg.vol" with every web address emptied, so the client
-// started there talks to this server and waits for nothing on the network.
+// the hall's start). Its web services (single sign-on, signed-page keys, the server API)
+// listen beside them. Ports are chosen when it starts (0: any free port) and written into
+// the program folder's "Y_LocalCfg.vol" with every web address emptied but the four of the
+// web services, so the client started there talks to this server and waits for nothing
+// on the network.
 //
 // Every link runs on a thread of its own; Stop ends them all at once.
 
@@ -24,6 +26,7 @@
 #include "tools/practice-server/PracticeHall.h"
 #include "tools/practice-server/PracticeLink.h"
 #include "tools/practice-server/PracticeScript.h"
+#include "tools/practice-server/PracticeWeb.h"
 
 struct TPracticeHall {
   std::string Name;  // GBK
@@ -56,6 +59,8 @@ struct TPracticeOptions {
   // Users the main server sends on to its second listener ("[sh_ServerTransferIP]", then the
   // link closes); there they log on as any user does.
   std::vector<std::string> TransferredUsers = {"moved"};
+  // What the web services answer; their log is Log when they have none.
+  TPracticeWebOptions Web;
 };
 
 // How the last hall script ended.
@@ -80,9 +85,12 @@ class TPracticeServer {
   uint16_t TransferPort() const { return transfer_.Port(); }
   uint16_t HallPort(size_t hall) const { return halls_.at(hall)->Port(); }
   const std::vector<TPracticeHall>& Halls() const { return options_.Halls; }
+  TPracticeWeb& Web() { return *web_; }
 
-  // Writes HostAddress 127.0.0.1, HostPort and empty web addresses into folder's
-  // "Y_LocalCfg.vol" (the other keys stay). Throws like the settings writer.
+  // Writes HostAddress 127.0.0.1, HostPort, the web services' four addresses
+  // (AutoLoginWebURL, LoginWebURL, MatchApiUrl, AreaMatchApiUrl) and every other web
+  // address empty into folder's "Y_LocalCfg.vol" (the other keys stay). Throws like the
+  // settings writer.
   void WriteLocalSettings(const std::filesystem::path& folder) const;
 
   // Waits up to timeoutMs for count logons to have finished on the main listener.
@@ -106,6 +114,7 @@ class TPracticeServer {
   TPracticeOptions options_;
   TcpListener main_;
   TcpListener transfer_;
+  std::unique_ptr<TPracticeWeb> web_;
   std::vector<std::unique_ptr<TcpListener>> halls_;
   std::vector<std::thread> acceptThreads_;
 

@@ -1,0 +1,93 @@
+// The league's availability on the way to the server list: the client signs on to the
+// practice server's web services with the logon it just made, asks the server API with the
+// token cookie whether the two match kinds run, and lays the server list out with the
+// league button when they do.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graphics/ScreenScale.h"
+#include "hall/ServerListCard.h"
+#include "platform/PlatformWindow.h"
+#include "shell/LoginProcess.h"
+#include "shell/Main.h"
+#include "shell/MainForm.h"
+#include "shell/ScreenSetEx.h"
+#include "shell/ServerListSprite.h"
+#include "shell/ServerProcess.h"
+#include "shell/SsoCertificate.h"
+#include "shell/ZelvarLeagueData.h"
+#include "sprites/ScreenInter.h"
+#include "sprites/y_Impl.h"
+#include "tests/e2e/E2eDriver.h"
+#include "tests/support/LogFolder.h"
+
+namespace {
+
+VFlashButton* findFlashButton(VSpriteEngine& engine, std::string_view family) {
+  std::vector<AbstractSprite*> pending = {&engine.GetRoot()};
+  while (!pending.empty()) {
+    AbstractSprite* s = pending.back();
+    pending.pop_back();
+    if (auto* button = dynamic_cast<VFlashButton*>(s); button && button->Family() == family) return button;
+    for (int i = 0; i < s->GetChildren().Count(); ++i) pending.push_back(s->GetChildren().GetItem(i));
+  }
+  return nullptr;
+}
+
+TEST(LeagueRoad, TheServerApiOpensTheLeagueButtonWithTheTokenCookie) {
+  TLogFolder logs;
+  TE2eDriver driver;
+  std::string error;
+  ASSERT_TRUE(StartWindowSystem(error)) << error;
+  InstallStartUpServices();
+  SetLoginDialogRunner([](std::string& name, std::string& password) {
+    name = "league";
+    password = "secret";
+    return true;
+  });
+  TSceneFactories& factories = SceneFactories();
+  factories.ServerList = CreateServerListScene;
+  factories.ScreenTypeChooser = CreateScreenTypeChooser;
+  factories.ServerListCard = CreateServerListCard;
+  // Closed until the server API says otherwise.
+  GetZelvarLeagueData().CloseAll();
+
+  TMainFormServices services;
+  services.ListenForOtherInstances = false;
+  auto form = std::make_unique<TfrmMain>(services);
+  driver.SetSceneProbe([&]() -> std::string {
+    if (form->ServerList() != nullptr) return "server list";
+    if (form->LoginScene() != nullptr) return "login";
+    return "";
+  });
+  ASSERT_TRUE(driver.WaitForScene("server list", 20000));
+  ASSERT_TRUE(driver.WaitFor("both availability queries with the token cookie",
+                             [&] { return driver.Server().Web().ApiRequestsWithToken() >= 2; }));
+  ASSERT_TRUE(driver.WaitFor("the league data open", [] {
+    return GetZelvarLeagueData().MatchOpen() && GetZelvarLeagueData().RegionMatchOpen();
+  }));
+  AbstractScreen& screen = *form->GameScreen();
+  VSpriteEngine* engine = screen.GetEngine();
+  ASSERT_NE(engine, nullptr);
+  VFlashButton* league = findFlashButton(*engine, "ZelvarLeague");
+  ASSERT_NE(league, nullptr);
+  EXPECT_TRUE(league->GetVisible());
+  EXPECT_TRUE(std::filesystem::exists(ScreenshotOf("server-list-league", screen)));
+  ASSERT_NE(GetSsoCertificate(), nullptr);
+  EXPECT_FALSE(GetSsoCertificate()->Token().empty());
+
+  form.reset();
+  FreeSsoCertificate();
+  GetZelvarLeagueData().OpenAll();
+  SceneFactories() = {};
+  SetLoginDialogRunner(nullptr);
+  RemoveStartUpServices();
+  StopWindowSystem();
+  SetScreenScale(1.0L);
+}
+
+}  // namespace
