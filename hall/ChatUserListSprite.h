@@ -37,7 +37,7 @@ class VGrid3BackBox : public AbstractSprite {
   int32_t GetMinHeight() const { return MinHeight; }
   int32_t GetMaxHeight() const { return MaxHeight; }
   int32_t GetBottom() const { return BottomY; }
-  VBitmapSprite* GetTop() const { return Top; }
+  VBitmapSprite* GetTopPicture() const { return Top; }
   VBitmapSprite* GetMiddle() const { return Middle; }
   VBitmapSprite* GetBottomPicture() const { return BottomPicture; }
 
