@@ -38,6 +38,7 @@ std::filesystem::path ScreenshotOf(std::string_view name, AbstractScreen& screen
 struct TE2eOptions {
   std::vector<TPracticeHall> Halls;  // empty: the server's default hall
   std::string HallScript;            // in the debug log's line form
+  bool PracticeHall = false;         // without a script: the practice hall's start and answers
 };
 
 class TE2eDriver {

@@ -114,7 +114,7 @@ std::vector<TPracticeMessage> PracticeHallAnswer(std::string_view clientText, st
     out.push_back({"[sh_Qiju_Join_Self]", {room, std::string(user), seat, "0"}});
     out.push_back({"[sg_Qiju_Join]", {room, std::string(user), seat, "0"}});
     out.push_back({"[sg_TimeBank_Total]", {"30000"}});
-    out.push_back({"[sg_CountDown]", {seat, "15000"}});
+    out.push_back({"[sg_CountDown]", {"0", "1", seat, "15000", "0"}});
   }
   return out;
 }
