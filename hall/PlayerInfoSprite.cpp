@@ -437,3 +437,8 @@ void VSmallPlayerInfoSprite::DrawAvatar() {
   AvatarSprite->SetOwnsSurface(true);
   AvatarSprite->FitToSurface();
 }
+
+void VSmallPlayerInfoSprite::LayOut() {
+  Place(AvatarSprite, 10, 10);
+  AvatarLayer->BringToFront();
+}

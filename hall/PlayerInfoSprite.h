@@ -180,6 +180,8 @@ class VPlayerInfoBaseSprite : public AbstractSprite {
   void CreateAssociatorSign();
   // Positions on the 1024 x 768 base.
   static void Place(AbstractSprite* sprite, int32_t x, int32_t y);
+  // The construction steps, for factories of subclasses that take more than the game.
+  void RunConstruction() { build(); }
 
   VGameBase& Game;
   AbstractSprite* AvatarLayer = nullptr;
@@ -272,4 +274,6 @@ class VSmallPlayerInfoSprite : public VPlayerInfoBaseSprite {
   void CreateAvatarLayer() override;
   void CreateAvatarSprite() override;
   void DrawAvatar() override;
+  // The avatar at (10, 10) in its layer, the layer to the front.
+  void LayOut() override;
 };
