@@ -346,6 +346,10 @@ void PlatformWindow::Restore() {
   SDL_RestoreWindow(window_);
 }
 void PlatformWindow::Raise() { SDL_RaiseWindow(window_); }
+bool PlatformWindow::HasInputFocus() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0; }
+
+void PlatformWindow::Flash() { SDL_FlashWindow(window_, SDL_FLASH_BRIEFLY); }
+
 bool PlatformWindow::IsMinimized() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0; }
 bool PlatformWindow::IsFullScreen() const {
   return (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;

@@ -115,6 +115,10 @@ class PlatformWindow {
   void Restore();  // from minimised (and shown)
   void Raise();    // on top, with the input focus
   bool IsMinimized() const;
+  // The window has the keyboard focus (it is the active window).
+  bool HasInputFocus() const;
+  // Flashes the window's task-bar entry once to draw the user's attention.
+  void Flash();
   // Fills the display in the window system's full-screen mode.
   bool IsFullScreen() const;
   // The usable part (no panels or docks) of the display the window is on, in desktop
