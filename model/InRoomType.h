@@ -58,10 +58,14 @@ class TPlayer : public TPlayer_Base {
   bool HasPaiInfo() const { return paiInfo_ != nullptr; }
   void SetValue168(int32_t value) { value168_ = value; }
   int32_t GetValue168() const { return value168_; }
+  // The seat's time bank as the server last reported it (ms).
+  void SetBankMillis(int32_t value) { bankMillis_ = value; }
+  int32_t GetBankMillis() const { return bankMillis_; }
 
  private:
   std::unique_ptr<TPaiInfo> paiInfo_;
   int32_t value168_ = 0;
+  int32_t bankMillis_ = 0;
 };
 
 // A point card won by the catching side, with its factor.
