@@ -1,0 +1,208 @@
+#pragma once
+// The sprite holder of the game-table screen: it builds the fixed decor of the table when it
+// is made and every other table sprite on demand, and keeps a reference to each sprite it
+// keeps so the table controller can reach, reuse and free them. It takes no decision of
+// play. All positions are on the 1024 x 768 base and pass through the screen scale.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "foundation/RandomGenerator.h"
+#include "graphics/Y_Types.h"
+#include "sprites/GameBase.h"
+#include "sprites/MotiveFrame.h"
+#include "sprites/Sprites.h"
+#include "widgets/ControlSprite.h"
+
+#include "model/CardType.h"
+
+class TPaiShiData;
+class VCardSprite;
+class VHandCardSpriteEx;
+class VKRTHandCardSprite;
+class VBmpNumberSprite;
+class VColorFlash;
+class VPaiRoomAssistantToolSprite;
+class VRandomFlash;
+class VTimeBankCountDownSprite;
+
+// A sprite the form keeps but its parent owns: null once the sprite is gone.
+template <typename T>
+class TKeptSprite {
+ public:
+  T* Get() const { return life_.expired() ? nullptr : sprite_; }
+  void Set(T* sprite) {
+    sprite_ = sprite;
+    life_ = sprite ? sprite->GetLifeToken() : std::weak_ptr<const void>();
+  }
+  // Kills the sprite (freed on the next tick) and forgets it.
+  void Free() {
+    if (T* s = Get()) s->Kill();
+    Set(nullptr);
+  }
+
+ private:
+  T* sprite_ = nullptr;
+  std::weak_ptr<const void> life_;
+};
+
+// The two rounded rectangles of the table's rim (unscaled).
+struct TRimShape {
+  int32_t Left, Top, Width, Height, Radius;
+};
+inline constexpr TRimShape kRimInner{50, 71, 922, 634, 148};
+inline constexpr TRimShape kRimOuter{31, 51, 960, 672, 162};
+// A random point on the rim (unscaled), with the segment it lies on (0-7, from the top-left
+// corner clockwise).
+TPoint RimSparklePoint(TRandomGenerator& random, int32_t* segment = nullptr);
+
+class TPaiRoomForm : public AbstractSprite {
+ public:
+  // Desk colours 1-3 shift the desk picture's hue by these (0 and any other leave it).
+  static constexpr double kDeskHues[4] = {0, -0.139, 0.33, -0.417};
+  static constexpr double kDeskSaturation = -0.05;
+
+  // Builds the fixed sprites; the layer goes to the engine at once. The data is borrowed;
+  // random null: the process's generator.
+  TPaiRoomForm(VGameBase& game, TPaiShiData& data, TRandomGenerator* random = nullptr);
+  // Kills the layer and every kept sprite of the engine's top level.
+  ~TPaiRoomForm() override;
+
+  VGameBase& GetGame() const { return Game; }
+  TPaiShiData& GetData() const { return Data; }
+
+  // ---- The fixed decor -------------------------------------------------------------
+  AbstractSprite* GetLayer() const { return Layer.Get(); }
+  VBitmapSprite* GetDesk() const { return Desk; }
+  VBitmapSprite* GetBackGround() const { return BackGround; }
+  // Null once the table was cleared.
+  VRandomFlash* GetRimSparkle(int32_t i) const { return RimSparkles.at(static_cast<size_t>(i)).Get(); }
+  // Moves the sparkle to a random point of the rim: the sparkles' loop-start event.
+  void PlaceRimSparkle(VColorFlash* flash);
+
+  // ---- Kept sprites, made once on demand -------------------------------------------
+  AbstractSprite* GetCenterArea();
+  VButtonSprite* GetStartButton();
+  void FreeStartButton() { StartButton.Free(); }
+  VButtonSprite* FindStartButton() const { return StartButton.Get(); }
+  VButtonSprite* GetKouDiButton();
+  VButtonSprite* FindKouDiButton() const { return KouDiButton.Get(); }
+  void FreeKouDiButton() { KouDiButton.Free(); }
+  // Each Create makes a new sprite (the caller frees the old one first) and hands it to
+  // the caller, who adds it; the form keeps a reference.
+  std::unique_ptr<VButtonSprite> CreatePlayButton();
+  VButtonSprite* GetPlayButton() const { return PlayButton.Get(); }
+  void FreePlayButton() { PlayButton.Free(); }
+  std::unique_ptr<VButtonSprite> CreateGiveUpButton();
+  VButtonSprite* GetGiveUpButton() const { return GiveUpButton.Get(); }
+  void FreeGiveUpButton() { GiveUpButton.Free(); }
+  std::unique_ptr<VButtonSprite> CreateFirstHitHistoryButton();
+  VButtonSprite* GetFirstHitHistoryButton() const { return FirstHistoryButton.Get(); }
+  void FreeFirstHitHistoryButton() { FirstHistoryButton.Free(); }
+  std::unique_ptr<VButtonSprite> CreateNextHitHistoryButton();
+  VButtonSprite* GetNextHitHistoryButton() const { return NextHistoryButton.Get(); }
+  void FreeNextHitHistoryButton() { NextHistoryButton.Free(); }
+  std::unique_ptr<VBitmapSprite> CreatePlayErrorPicture();
+  VBitmapSprite* GetPlayErrorPicture() const { return PlayErrorPicture.Get(); }
+  void FreePlayErrorPicture() { PlayErrorPicture.Free(); }
+  // Made with the bank maximum of the source below, a bank time of 0 and the turn time.
+  VTimeBankCountDownSprite* GetTimeBank(int32_t viewSeat);
+  void SetTimeBankTotalSource(std::function<int64_t()> source) { TimeBankTotal = std::move(source); }
+  VTimeBankCountDownSprite* FindTimeBank(int32_t viewSeat) const;
+  VPaiRoomAssistantToolSprite* GetAssistantTool();
+  VStrMotiveFrame* PlayStartAnimation();
+  void FreeStartAnimation() { StartAnimation.Free(); }
+  VButtonSprite* GetDaiDaButton();
+  VButtonSprite* GetUnDaiDaButton();
+
+  // ---- Cards ------------------------------------------------------------------------
+  // The own hand on the layer; an onlooker's selects nothing and takes no input.
+  VKRTHandCardSprite* CreateHand();
+  VKRTHandCardSprite* GetHand() const { return Hand.Get(); }
+  // Brought to front on every call.
+  VHandCardSpriteEx* GetBottomCardsRow();
+  // The cards the view seat played, on the layer; null for a seat outside 0-3.
+  VHandCardSpriteEx* GetPlayedCards(int32_t viewSeat);
+  VHandCardSpriteEx* FindPlayedCards(int32_t viewSeat) const;
+  // A card on the card clip, 92 x 125 scaled, with the shadow pieces when asked.
+  std::unique_ptr<VCardSprite> NewCardSprite(TCardNo card, bool withShadow);
+  std::unique_ptr<VHandCardSpriteEx> NewCardsRow();
+  // The hand's order (the own hand's when there is one).
+  void SortCards(const TCardNoArray& cards, TCardNoArray& sorted);
+  // The hand's selection event: the bury and play buttons follow the selection.
+  void HandSelectionChanged();
+  void SetRejectedCards(const TCardNoArray& cards) { RejectedCards = cards; }
+  const TCardNoArray& GetRejectedCards() const { return RejectedCards; }
+  // The rejected cards out of the seat's played row and, for the own seat, back into the
+  // hand.
+  void ReturnRejectedCards(int32_t seat);
+
+  // ---- New sprites handed to the caller --------------------------------------------
+  std::unique_ptr<VBitmapSprite> NewGiveInPicture();
+  std::unique_ptr<VBitmapSprite> NewCentrePicture(AbstractSurface* surface);
+  std::unique_ptr<VBitmapSprite> NewOwnedPicture(AbstractSurface* surface);
+  std::unique_ptr<VBitmapSprite> NewCoinPicture();
+
+  // The characters of the value: 0 gives 1 (2 with the sign); otherwise its decimal digits
+  // plus one for a minus or a shown sign.
+  static int32_t DigitCount(int64_t value, bool withSign);
+
+  // ---- Desk colour ---------------------------------------------------------------------
+  // The desk picture re-tinted for the colour (0 and colours outside 1-3 leave it as it
+  // is), then the colour stored in the table data and the per-user file. The chooser's
+  // choice event.
+  void SetDeskColor(int32_t colour);
+  void StoreDeskColor(int32_t colour);
+  // The colour the desk shows; -1 before the first SetDeskColor.
+  int32_t GetAppliedDeskColor() const { return AppliedDeskColor; }
+
+  // ---- Auto-play pair --------------------------------------------------------------------
+  void SetDaiDa(bool flag);
+  bool IsDaiDa();
+  void DaiDaButtonClick(AbstractSprite* sender);
+  void SetOnDaiDa(std::function<void()> e) { OnDaiDa = std::move(e); }
+
+  // The end of a game: frees the game's sprites in a fixed order; the rim sparkles go for
+  // the rest of the form's life.
+  void ClearTable();
+  // Does nothing.
+  void GameStarting() {}
+
+ private:
+  AbstractSurface* surface(const std::string& name);
+  VBitmapClip* clip(const std::string& name);
+  std::unique_ptr<VButtonSprite> button(const std::string& clipName, int32_t x, int32_t y, bool scaled = true);
+
+  VGameBase& Game;
+  TPaiShiData& Data;
+  TRandomGenerator& Random;
+  TKeptSprite<AbstractSprite> Layer;
+  VBitmapSprite* Desk = nullptr;        // child of the layer
+  VBitmapSprite* Rule = nullptr;        // child of the layer
+  VBitmapSprite* BackGround = nullptr;  // child of the layer
+  std::array<TKeptSprite<VRandomFlash>, 4> RimSparkles;
+  TKeptSprite<VStrMotiveFrame> StartAnimation;
+  TKeptSprite<VButtonSprite> StartButton;
+  TKeptSprite<VButtonSprite> KouDiButton;
+  TKeptSprite<VButtonSprite> PlayButton;
+  TKeptSprite<VButtonSprite> GiveUpButton;
+  TKeptSprite<VButtonSprite> FirstHistoryButton;
+  TKeptSprite<VButtonSprite> NextHistoryButton;
+  TKeptSprite<VBitmapSprite> PlayErrorPicture;
+  TKeptSprite<AbstractSprite> CenterArea;
+  std::array<TKeptSprite<VTimeBankCountDownSprite>, 4> TimeBanks;
+  TKeptSprite<VButtonSprite> DaiDaButton;
+  TKeptSprite<VButtonSprite> UnDaiDaButton;
+  uint8_t DaiDa = 0;
+  std::function<void()> OnDaiDa;
+  TKeptSprite<VPaiRoomAssistantToolSprite> AssistantTool;
+  TKeptSprite<VKRTHandCardSprite> Hand;
+  TKeptSprite<VHandCardSpriteEx> BottomRow;
+  std::array<TKeptSprite<VHandCardSpriteEx>, 4> PlayedRows;
+  TCardNoArray RejectedCards;
+  int32_t AppliedDeskColor = -1;
+  std::function<int64_t()> TimeBankTotal;
+};
