@@ -1,3 +1,9 @@
 #include "table/PaiRoomController.h"
 
-TPaiRoomController CreatePaiRoomProcess(const TPaiRoomProcessArgs& /*args*/) { return {}; }
+#include "table/PaiRoomProcess.h"
+
+TPaiRoomController CreatePaiRoomProcess(const TPaiRoomProcessArgs& args) {
+  // Without a screen there is nothing to show the table on (headless documents in tests).
+  if (args.Screen == nullptr || args.Data == nullptr) return {};
+  return MakePaiRoomController(std::make_unique<TPaiRoomProcess>(args));
+}

@@ -51,5 +51,6 @@ TPaiRoomController MakePaiRoomController(std::unique_ptr<Controller> controller)
 
 using TPaiRoomProcessFactory = std::function<TPaiRoomController(const TPaiRoomProcessArgs& args)>;
 
-// The table controller of this client; none yet (every member null).
+// The table controller of this client on the args' screen; none (every member null) without a
+// screen or table data.
 TPaiRoomController CreatePaiRoomProcess(const TPaiRoomProcessArgs& args);

@@ -1,0 +1,339 @@
+#include "table/PaiRoomProcess.h"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "foundation/NumberText.h"
+#include "hall/PlayerVisualize.h"
+#include "model/ReplayServer.h"
+#include "model/SoundManager.h"
+#include "platform/DebugOutput.h"
+#include "platform/PlatformWindow.h"
+#include "platform/Tick.h"
+#include "protocol/ProtoDataContain.h"
+#include "shell/MainFormControl.h"
+#include "shell/SystemTool.h"
+#include "sprites/Animations.h"
+#include "sprites/GameAction.h"
+#include "sprites/ScreenInter.h"
+#include "table/AssistantTool.h"
+#include "table/DeskEffects.h"
+#include "table/PaiRoomForm.h"
+#include "table/TimeBank.h"
+#include "widgets/ControlSprite.h"
+
+namespace {
+
+// The lists the table loads after its own, in this order.
+const char* const kTableLists[] = {
+    "pic\\Associator\\Associator.xml",
+    "pic\\SystemTool\\SystemTool.xml",
+    "pic\\Player\\Player.xml",
+    "pic\\Chat\\Chat.xml",
+    "Pic\\PaiRoom\\AssistantTool\\AssistantTool.xml",
+    "pic\\TimeBank\\TimeBank.xml",
+    "pic\\Replay\\PaiRoomReplay.xml",
+    "pic\\PaiRoom\\JiaoFenKuang\\JiaoFenKuang.xml",
+    "pic\\PaiRoom\\JiaoZhuKuang\\JiaoZhuKuang.xml",
+    "pic\\PaiRoom\\Popup\\Popup.xml",
+    "pic\\PaiRoom\\JiaoFenMianBan\\JiaoFenMianBan.xml",
+    "pic\\PaiRoom\\DeFenMianBan\\DeFenMianBan.xml",
+    "pic\\Pet\\Pet.xml",
+    "ZelvarLeague.xml",
+};
+
+constexpr int32_t kGradeAdvanceDelayMs = 2000;
+constexpr int32_t kClockLoopMs = 3000;
+
+}  // namespace
+
+TPaiRoomProcess::TPaiRoomProcess(const TPaiRoomProcessArgs& args)
+    : TKRTGameProcess(args.Host, args.Screen),
+      Data(*args.Data),
+      DelayTester(args.DelayTester),
+      Chains(TTableChainRunner::THooks{
+          [this] { RaiseOverlays(); },
+          [this] {
+            if (Listener) Listener->GenericLock();
+          },
+          [this] {
+            if (Listener) Listener->GenericUnlock();
+          },
+          nullptr, nullptr,
+          [this]() -> AbstractSprite* { return FormLife.expired() ? nullptr : Form->GetLayer(); }}),
+      Now(GetTickCount32) {
+  LoadPicRes("PaiRoom.xml");
+  for (const char* list : kTableLists) AddPicRes(list);
+}
+
+TPaiRoomProcess::~TPaiRoomProcess() {
+  try {
+    // The running chain's calls run while the screen still lives.
+    Chains.RunChain(nullptr);
+  } catch (const std::exception& e) {
+    DebugOutput(std::string("Table: a call of the last chain failed: ") + e.what());
+  }
+  if (!FormLife.expired()) Form->Kill();
+  Form = nullptr;
+  PlayerVisualizeFactory().Clear();
+}
+
+int32_t TPaiRoomProcess::viewSeat(int32_t seat) const { return Data.ToViewSeat(seat); }
+
+VSystemTool* TPaiRoomProcess::GetSystemTool() const { return SystemToolLife.expired() ? nullptr : SystemTool; }
+
+std::unique_ptr<TAbstractAction> TPaiRoomProcess::NewChain(int ms) {
+  AbstractSprite* layer = FormLife.expired() ? nullptr : Form->GetLayer();
+  return std::make_unique<TAnimationAction>(layer, std::make_unique<VSleepAnimation>(ms));
+}
+
+void TPaiRoomProcess::Start() {
+  auto form = std::make_unique<TPaiRoomForm>(GameBase(), Data);
+  form->SetPos(0, 0);
+  form->SetTimeBankTotalSource([this] { return int64_t{Data.GetTimeBankTotal()}; });
+  Form = AddSprite(std::move(form));
+  FormLife = Form->GetLifeToken();
+
+  Form->GetStartButton()->SetOnClick([this](AbstractSprite*) { startClicked(); });
+
+  PlatformWindow* window = Host() != nullptr ? Host()->GetHandle() : nullptr;
+  auto tool = std::make_unique<VSystemTool>(GameBase(), window, std::string(), 2);
+  tool->SetOnReturn([this](AbstractSprite*) {
+    if (Listener) Listener->QijuPlayerOut(Data.GetRoomName(), Data.GetMyName(), Data.GetMySeat());
+  });
+  tool->SetOnExit([this](AbstractSprite*) {
+    if (auto* form = dynamic_cast<IMainFormControl*>(Owner())) form->ToCloseForm();
+  });
+  SystemTool = AddSprite(std::move(tool));
+  SystemToolLife = SystemTool->GetLifeToken();
+
+  ShowDeskAdvertisment(GameBase(), *Form, 60000, 750, 600, 125, 30);
+
+  RaiseOverlays();
+  RefreshPlayers();
+  JackpotChanged();
+  TKRTGameProcess::Start();
+}
+
+bool TPaiRoomProcess::IsSoundOn() const {
+  const VSystemTool* tool = GetSystemTool();
+  return IsAnimated() && tool != nullptr && !tool->GetSoundOff();
+}
+
+void TPaiRoomProcess::FlashMainWindow() {
+  if (TReplayServer* server = ReplayServer(); server && server->Player().State() == TReplayState::Playing) return;
+  if (FlashHook) {
+    FlashHook();
+    return;
+  }
+  PlatformWindow* window = Host() != nullptr ? Host()->GetHandle() : nullptr;
+  if (window == nullptr || window->HasInputFocus()) return;
+  window->Flash();
+}
+
+void TPaiRoomProcess::RaiseOverlays() {
+  if (VSystemTool* tool = GetSystemTool()) tool->BringToFront();
+}
+
+void TPaiRoomProcess::RaisePanels() { RaiseOverlays(); }
+
+void TPaiRoomProcess::startClicked() {
+  if (Listener) Listener->QijuStart(Data.GetRoomName(), Data.GetMySeat());
+}
+
+// ---- Seats and waiting -----------------------------------------------------------------
+
+void TPaiRoomProcess::RefreshPlayers() {
+  if (SettlementShown || FormLife.expired()) return;
+  const bool onlooker = Data.IsMeLookOn();
+  if (onlooker) {
+    if (VButtonSprite* start = Form->FindStartButton()) start->SetVisible(false);
+  }
+  for (int32_t seat = 0; seat < Data.SeatCount(); ++seat) {
+    TPlayer* player = Data.GetPlayer(seat);
+    if (player == nullptr) continue;
+    if (!onlooker && seat == Data.GetMySeat() && !player->GetReady()) {
+      if (VButtonSprite* start = Form->FindStartButton()) start->SetVisible(true);
+    }
+    if (player->GetValue28() > 0) {
+      // Once: the gain is reset whether the effect shows or not.
+      player->SetValue28(0);
+      scheduleGradeAdvance(viewSeat(seat));
+    }
+  }
+  refreshDeskColour();
+  if (VSystemTool* tool = GetSystemTool()) {
+    tool->SetCaption(Data.GetText28());
+    tool->SetNumber(Data.GetValue16());
+    tool->SetDeskNumber(Data.GetRoomName());
+  }
+}
+
+void TPaiRoomProcess::refreshDeskColour() {
+  const int32_t colour = Data.GetDeskColor();
+  Form->GetAssistantTool()->GetColorChooser()->SetSelected(colour);
+  // Only a change re-tints the desk and writes the per-user file.
+  if (colour != Form->GetAppliedDeskColor()) Form->SetDeskColor(colour);
+}
+
+void TPaiRoomProcess::scheduleGradeAdvance(int32_t view) {
+  AbstractSprite* layer = Form->GetLayer();
+  if (layer == nullptr || !IsAnimated()) return;
+  auto wait = std::make_unique<VSleepAnimation>(kGradeAdvanceDelayMs);
+  wait->SetName("GradeAdvance" + std::to_string(view));
+  layer->AddAnimation(std::move(wait));
+}
+
+void TPaiRoomProcess::PlayerReady(int32_t seat) {
+  if (IsSoundOn()) GetSoundManager()->PlaySomeOneStart();
+  if (seat == Data.GetMySeat() && !FormLife.expired()) Form->FreeStartButton();
+}
+
+void TPaiRoomProcess::SeatCountDown(bool start, int32_t ms, uint32_t tick) {
+  bool full = true;
+  for (int32_t seat = 0; seat < Data.SeatCount(); ++seat) {
+    const TPlayer* player = Data.GetPlayer(seat);
+    if (player == nullptr || player->IsEmpty()) full = false;
+  }
+  for (int32_t seat = 0; seat < Data.SeatCount(); ++seat) {
+    if (!(start && full)) {
+      StartCountDown(seat, 0, 0, false);
+      continue;
+    }
+    if (Data.GetPlayer(seat)->GetReady()) continue;
+    StartCountDown(seat, ms, tick, false);
+    if (seat == Data.GetMySeat()) FlashMainWindow();
+  }
+}
+
+void TPaiRoomProcess::PlayerStatusChanged(int32_t seat) {
+  RefreshPlayers();
+  const TPlayer* player = Data.GetPlayer(seat);
+  if (player == nullptr || !IsSoundOn()) return;
+  std::string region;
+  player->GetSoundRegion(region);
+  if (player->GetStatus1Flag()) {
+    GetSoundManager()->PlayDuanXian(player->GetSex(), region);
+  } else {
+    GetSoundManager()->PlayTaoPao(player->GetSex(), region);
+  }
+}
+
+int64_t RemainingCountDownMs(int32_t ms, uint32_t arrivalTick, uint32_t now) {
+  // Signed and in 64 bits: an end already in the past gives a negative value.
+  return int64_t{ms} - int64_t{TickElapsed(now, arrivalTick)};
+}
+
+void TPaiRoomProcess::StartCountDown(int32_t seat, int32_t ms, uint32_t tick, bool bankFlag) {
+  if (TSoundManager* clockSounds = GetSoundManager3()) clockSounds->StopAll();
+  if (FormLife.expired() || seat < 0 || seat >= Data.SeatCount()) return;
+  VTimeBankCountDownSprite* clock = Form->GetTimeBank(viewSeat(seat));
+  if (!bankFlag) clock->Stop();
+  const int64_t remaining = RemainingCountDownMs(ms, tick, Now());
+  if (remaining <= 0) return;
+  const bool own = seat == Data.GetMySeat();
+  if (own) {
+    clock->SetBallCapacity(Data.GetTimeBankTotal());
+    clock->SetBankTime(Data.GetTimeBankCurrent());
+    if (IsSoundOn()) {
+      clock->SetOnWarning([](VCountDownSprite*) {
+        if (TSoundManager* clockSounds = GetSoundManager3()) clockSounds->LoopClock(kClockLoopMs);
+      });
+    }
+  } else if (const TPlayer* player = Data.GetPlayer(seat)) {
+    clock->SetBankTime(player->GetBankMillis());
+  }
+  const auto seconds = static_cast<int32_t>(remaining / 1000);
+  if (!bankFlag || !own) {
+    clock->Start(seconds, 3, 2, 1000);
+  } else {
+    clock->PushBankTime(seconds, 3, 2, 1000, IsAnimated());
+  }
+}
+
+void TPaiRoomProcess::TimeBankChanged(int32_t seat, int32_t bankMs, bool animate) {
+  if (FormLife.expired() || seat < 0 || seat >= Data.SeatCount()) return;
+  VTimeBankCountDownSprite* clock = Form->GetTimeBank(viewSeat(seat));
+  if (seat != Data.GetMySeat()) {
+    clock->SetBankTime(bankMs);
+    return;
+  }
+  if (animate && IsAnimated()) RunChain(clock->BuildBallGain(bankMs));
+}
+
+void TPaiRoomProcess::SetActiveSeat(int32_t seat) {
+  if (seat == Data.GetMySeat()) FlashMainWindow();
+  RunChain(NewChain(1));
+}
+
+void TPaiRoomProcess::GameEnded() {
+  SettlementShown = true;
+  PetsFrozen = true;
+}
+
+void TPaiRoomProcess::AddChatLine(const std::string&, const std::string&, const std::string&, uint8_t, bool) {}
+void TPaiRoomProcess::ServerReplace(int32_t, bool) {}
+
+bool TPaiRoomProcess::HandlePlayerBusiness(std::string_view name) {
+  if (name != "[s_Player_Money]") return false;
+  VProtocolData* message = GetProtoDataContain().Find(name);
+  if (message == nullptr || message->GetCount() < 2) return false;
+  const std::string& user = message->GetLine(0);
+  // An amount that is no 64-bit number is not this message.
+  if (!ParseInt64(message->GetLine(1))) return false;
+  const int32_t seat = Data.FindSeatByName(user);
+  if (seat < 0 || seat >= Data.SeatCount() || Data.IsLookOn(user)) return false;
+  return true;
+}
+
+// ---- The game's phases: shown by the deal, bidding, trick and settlement shows ----------
+
+void TPaiRoomProcess::GameStarted() {}
+void TPaiRoomProcess::DealCards() {}
+void TPaiRoomProcess::AskBid(int32_t, bool, int32_t) {}
+void TPaiRoomProcess::ShowBid(int32_t, int32_t, int32_t) {}
+void TPaiRoomProcess::BidResult(int32_t, int32_t, int32_t) {}
+void TPaiRoomProcess::ShowBottomCards(int32_t, const TCardNoArray&) {}
+void TPaiRoomProcess::BuryDone(int32_t, const TCardNoArray&) {}
+void TPaiRoomProcess::AskTrump(int32_t) {}
+void TPaiRoomProcess::TrumpCalled(int32_t, uint8_t) {}
+void TPaiRoomProcess::AllowGiveUp(int32_t, bool) {}
+void TPaiRoomProcess::GaveUp(int32_t) {}
+void TPaiRoomProcess::AskPlay(int32_t, int32_t, bool, int32_t, const TCardNoArray&, const TCardNoArrayArray&) {}
+void TPaiRoomProcess::CardsPlayed(int32_t, int32_t, int32_t, const TCardNoArray&) {}
+void TPaiRoomProcess::PlayRejected(int32_t, int32_t, const TCardNoArray&, const TCardNoArray&, int32_t) {}
+void TPaiRoomProcess::TrickResult(int32_t, int32_t, bool, const TCardNoArray&) {}
+void TPaiRoomProcess::BottomRevealed(int32_t, bool, const TCardNoArray&, int32_t, const TCardNoArray&) {}
+void TPaiRoomProcess::ShowPoints(int32_t, uint8_t) {}
+void TPaiRoomProcess::SortCards(const TCardNoArray& cards, TCardNoArray& sorted) { sorted = cards; }
+void TPaiRoomProcess::AskGuildInvite(const std::string&, const std::string&, const std::string&, const std::string&) {}
+void TPaiRoomProcess::GuildInviteFailed(const std::string&, const std::string&, const std::string&, int32_t) {}
+void TPaiRoomProcess::SetMatchTitle(const std::string&, int32_t, int32_t, int32_t, int32_t) {}
+void TPaiRoomProcess::MatchStarted() {}
+void TPaiRoomProcess::MatchEvolveChanged() {}
+void TPaiRoomProcess::ShowMatchCup(const std::string&, int64_t, const std::string&) {}
+void TPaiRoomProcess::MatchEnded() {}
+void TPaiRoomProcess::SetMatchRemainTime(int32_t) {}
+void TPaiRoomProcess::GuildGainPoint(bool, int32_t) {}
+void TPaiRoomProcess::SetMatchPrize(int32_t) {}
+void TPaiRoomProcess::ShowChongGuan(int32_t, int32_t, const TCardNoArray&, const std::vector<int64_t>&, int32_t) {}
+void TPaiRoomProcess::ShowZhuInfo(int32_t, int32_t, int32_t) {}
+
+// ---- Pets ------------------------------------------------------------------------------
+
+void TPaiRoomProcess::petShown(TPetEx* pet) {
+  if (PetListener && pet) PetListener->PetShown(pet);
+}
+
+void TPaiRoomProcess::RefreshPet(int32_t) {}
+void TPaiRoomProcess::PetPropertyChanged(int32_t, bool, int64_t) {}
+void TPaiRoomProcess::PetHungry(int32_t) {}
+void TPaiRoomProcess::PetActivated(int32_t) {}
+void TPaiRoomProcess::PetDied(int32_t) {}
+void TPaiRoomProcess::PetFed(int32_t, TPetEx* pet, int64_t) { petShown(pet); }
+void TPaiRoomProcess::PetUpgraded(int32_t, TPetEx* pet, const std::array<int32_t, 3>&, const std::array<int32_t, 3>&,
+                                  double, double) {
+  petShown(pet);
+}
+void TPaiRoomProcess::PetSpitMoney(int32_t, TPetEx* pet, const std::string&, int64_t) { petShown(pet); }

@@ -1,0 +1,179 @@
+#pragma once
+// The scene controller of the game table. The table document makes it at its start and
+// drives it through the table interfaces; the controller builds and changes the sprites of
+// the table screen and plays sounds, and hands every user action back to the listener. It
+// never sends a server command itself. Every event is shown as one chain of animation
+// steps, one at a time, while the document's generic lock holds the next table message.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/InPetType.h"
+#include "model/InRoomType.h"
+#include "shell/KRTGameProcess.h"
+#include "table/ChainRunner.h"
+#include "table/PaiRoomController.h"
+
+class AbstractScreen;
+class TPaiRoomForm;
+class TTestDelay;
+class VSystemTool;
+
+// Milliseconds of a count-down still to run: ms less the time since the message arrived at
+// arrivalTick (across the tick's wrap), signed; 0 or less when its end lies in the past.
+int64_t RemainingCountDownMs(int32_t ms, uint32_t arrivalTick, uint32_t now);
+
+class TPaiRoomProcess : public TKRTGameProcess,
+                        public IPaiRoomProcess_Game,
+                        public IRoomWaitProcess_Base,
+                        public IPetView,
+                        public IPaiRoomProcess_Public {
+ public:
+  // Loads the table's resource lists; a missing list entry raises.
+  explicit TPaiRoomProcess(const TPaiRoomProcessArgs& args);
+  // Cuts the running chain (its calls run) before the screen goes.
+  ~TPaiRoomProcess() override;
+
+  // Builds the table, then the base's start.
+  void Start() override;
+
+  // ---- Seats and waiting --------------------------------------------------------------
+  void RefreshPlayers() override;
+  void QiJuIdChanged() override {}
+  void AddChatLine(const std::string& from, const std::string& to, const std::string& text, uint8_t kind,
+                   bool isPrivate) override;
+  void PlayerReady(int32_t seat) override;
+  void SeatCountDown(bool start, int32_t ms, uint32_t tick) override;
+  void SetOnQijuStart(TRoomStartEvent) override {}
+  void SetOnChat(TRoomChatEvent) override {}
+  void SetOnConsortiaChat(TRoomChatEvent callback) override { OnConsortiaChat = std::move(callback); }
+  void SetOnGroupChat(TRoomChatEvent) override {}
+  void SetOnPlayerOut(TRoomPlayerOutEvent) override {}
+  void SetOnAddFriend(TRoomNameEvent) override {}
+  void SetOnExtraA(TRoomCallback) override {}
+  void SetOnBlacklist(TRoomNameEvent) override {}
+  void SetOnExtraB(TRoomCallback) override {}
+  void SetOnChooseSeat(TRoomChooseSeatEvent) override {}
+  // Stored, never called.
+  void SetOnLockMessages(TRoomCallback callback) override { OnLockMessages = std::move(callback); }
+  void SetOnUnlockMessages(TRoomCallback callback) override { OnUnlockMessages = std::move(callback); }
+  void StartCountDown(int32_t seat, int32_t ms, uint32_t tick, bool bankFlag) override;
+  void WaitGameStarted() override {}
+  void PlayerStatusChanged(int32_t seat) override;
+  void PlayerReturned(int32_t /*seat*/) override { RefreshPlayers(); }
+  void GameEnded() override;
+  void SetActiveSeat(int32_t seat) override;
+  void SetAnimated(bool flag) override { Chains.SetAnimated(flag); }
+  void SetOnChannelChat(TRoomChannelChatEvent) override {}
+  void ServerReplace(int32_t seat, bool on) override;
+
+  // ---- The game's phases ---------------------------------------------------------------
+  void GameStarted() override;
+  void DealCards() override;
+  void AskBid(int32_t seat, bool mustBid, int32_t highestBid) override;
+  void ShowBid(int32_t seat, int32_t points, int32_t value) override;
+  void BidResult(int32_t bankerSeat, int32_t bidPoints, int32_t multiple) override;
+  void ShowBottomCards(int32_t bankerSeat, const TCardNoArray& cards) override;
+  void BuryDone(int32_t bankerSeat, const TCardNoArray& cards) override;
+  void AskTrump(int32_t seat) override;
+  void TrumpCalled(int32_t seat, uint8_t suit) override;
+  void AllowGiveUp(int32_t seat, bool allowed) override;
+  void GaveUp(int32_t seat) override;
+  void AskPlay(int32_t seat, int32_t value2, bool follow, int32_t count, const TCardNoArray& forcedCards,
+               const TCardNoArrayArray& followSets) override;
+  void CardsPlayed(int32_t seat, int32_t trickNo, int32_t value3, const TCardNoArray& cards) override;
+  void PlayRejected(int32_t seat, int32_t value2, const TCardNoArray& triedCards, const TCardNoArray& otherCards,
+                    int32_t value5) override;
+  void TrickResult(int32_t trickNo, int32_t winnerSeat, bool hasPoints, const TCardNoArray& pointCards) override;
+  void BottomRevealed(int32_t seat, bool showPoints, const TCardNoArray& pointCards, int32_t factor,
+                      const TCardNoArray& bottomCards) override;
+  void ShowPoints(int32_t points, uint8_t resultKind) override;
+  void SetListener(IPaiRoomListener* listener) override { Listener = listener; }
+  void SortCards(const TCardNoArray& cards, TCardNoArray& sorted) override;
+  void AskGuildInvite(const std::string& inviter, const std::string& guild, const std::string& target,
+                      const std::string& title) override;
+  void GuildInviteFailed(const std::string& target, const std::string& value1, const std::string& value2,
+                         int32_t reason) override;
+  void SetMatchTitle(const std::string& title, int32_t value1, int32_t value2, int32_t value3,
+                     int32_t showSound) override;
+  void MatchStarted() override;
+  void MatchEvolveChanged() override;
+  void ShowMatchCup(const std::string& kind, int64_t value, const std::string& guildName) override;
+  void MatchEnded() override;
+  void SetMatchRemainTime(int32_t ms) override;
+  void GuildGainPoint(bool gained, int32_t points) override;
+  void SetMatchPrize(int32_t value) override;
+
+  // ---- Pets: each animation hands its pet back at once ---------------------------------
+  void SetPetListener(IPetEventListener* listener) override { PetListener = listener; }
+  void RefreshPet(int32_t seat) override;
+  void PetPropertyChanged(int32_t seat, bool canFeed, int64_t value) override;
+  void PetHungry(int32_t seat) override;
+  void PetActivated(int32_t seat) override;
+  void PetDied(int32_t seat) override;
+  void PetFed(int32_t seat, TPetEx* pet, int64_t money) override;
+  void PetUpgraded(int32_t seat, TPetEx* pet, const std::array<int32_t, 3>& oldValues,
+                   const std::array<int32_t, 3>& newValues, double oldScale, double newScale) override;
+  void PetSpitMoney(int32_t seat, TPetEx* pet, const std::string& text, int64_t money) override;
+
+  // ---- Public operations --------------------------------------------------------------
+  void ShowChongGuan(int32_t seat, int32_t value, const TCardNoArray& cards, const std::vector<int64_t>& amounts,
+                     int32_t revenue) override;
+  void ShowZhuInfo(int32_t seat, int32_t count, int32_t points) override;
+  void JackpotChanged() override {}
+  void TimeBankChanged(int32_t seat, int32_t bankMs, bool animate) override;
+
+  // "[s_Player_Money]" only.
+  bool HandlePlayerBusiness(std::string_view name) override;
+  // The table asks the league nothing.
+  void QueryLeague(WParam) override {}
+
+  // ---- Used by every table show ----------------------------------------------------------
+  void RunChain(std::unique_ptr<TAbstractAction> chain) { Chains.RunChain(std::move(chain)); }
+  // A 1 ms wait on the layer: the head of most chains.
+  std::unique_ptr<TAbstractAction> NewChain(int ms = 1);
+  bool IsAnimated() const { return Chains.IsAnimated(); }
+  bool IsSoundOn() const;
+  void FlashMainWindow();
+  void RaiseOverlays();
+  void RaisePanels();
+
+  TPaiRoomForm* GetForm() const { return Form; }
+  VSystemTool* GetSystemTool() const;
+  TPaiShiData& GetData() const { return Data; }
+  TTableChainRunner& GetChains() { return Chains; }
+  bool GetSettlementShown() const { return SettlementShown; }
+  // Tests replace the millisecond clock and the window flash.
+  void SetTickSource(std::function<uint32_t()> now) { Now = std::move(now); }
+  void SetFlashHook(std::function<void()> flash) { FlashHook = std::move(flash); }
+
+ private:
+  int32_t viewSeat(int32_t seat) const;
+  void startClicked();
+  void chainEnded();
+  void scheduleGradeAdvance(int32_t viewSeat);
+  void refreshDeskColour();
+  // The seat's pet animation is over at once: its pet goes back to the listener.
+  void petShown(TPetEx* pet);
+
+  TPaiShiData& Data;
+  TTestDelay* DelayTester;
+  TPaiRoomForm* Form = nullptr;  // a top-level sprite of the engine
+  std::weak_ptr<const void> FormLife;
+  std::weak_ptr<const void> SystemToolLife;
+  VSystemTool* SystemTool = nullptr;
+  IPaiRoomListener* Listener = nullptr;
+  IPetEventListener* PetListener = nullptr;
+  bool SettlementShown = false;
+  bool PetsFrozen = false;
+  TRoomChatEvent OnConsortiaChat;
+  TRoomCallback OnLockMessages, OnUnlockMessages;
+  TTableChainRunner Chains;
+  std::function<uint32_t()> Now;
+  std::function<void()> FlashHook;
+};

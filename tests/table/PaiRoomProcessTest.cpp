@@ -1,0 +1,317 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/InRoomType.h"
+#include "model/UnitSystemFunc.h"
+#include "protocol/ProtoDataContain.h"
+#include "shell/SystemTool.h"
+#include "sprites/ActionHelper.h"
+#include "sprites/GameAction.h"
+#include "table/AssistantTool.h"
+#include "table/DeskEffects.h"
+#include "table/PaiRoomForm.h"
+#include "table/PaiRoomProcess.h"
+#include "table/TimeBank.h"
+#include "tests/table/TableTestKit.h"
+#include "widgets/ControlSprite.h"
+#include "widgets/HintSprite.h"
+
+namespace {
+
+// Every user action as one line; the generic lock as a count.
+class RecordingListener final : public IPaiRoomListener {
+ public:
+  void QijuStart(const std::string& room, int32_t seat) override { add("QijuStart " + room + " " + std::to_string(seat)); }
+  void SendChat(const std::string&, const std::string&, const std::string&) override { add("SendChat"); }
+  void SendChannelChat(const std::string&, const std::string&, uint8_t) override { add("SendChannelChat"); }
+  void QijuPlayerOut(const std::string& room, const std::string& name, int32_t seat) override {
+    add("QijuPlayerOut " + room + " " + name + " " + std::to_string(seat));
+  }
+  void AddFriend(const std::string&) override {}
+  void DeleteFriend(const std::string&) override {}
+  void AddBadMan(const std::string&) override {}
+  void DeleteBadMan(const std::string&) override {}
+  void ChooseSeat(const std::string&, int32_t, int32_t) override {}
+  void GenericLock() override { ++locks; }
+  void GenericUnlock() override { --locks; }
+  void HoldMessages() override {}
+  void ReleaseMessages() override {}
+  void UpdatePlayerMoney(const std::string&) override {}
+  void UpdatePlayerGrade(const std::string&) override {}
+  void JiaoFenSelect(const std::string&, int32_t, int32_t) override {}
+  void BasePai(const std::string&, int32_t, const TCardNoArray&) override {}
+  void JiaoZhuSelect(const std::string&, int32_t, uint8_t) override {}
+  void DaPai(const std::string&, int32_t, int32_t, const TCardNoArray&) override {}
+  void GiveUp(const std::string&, int32_t) override {}
+  void SvrReplace(const std::string&, int32_t, uint8_t) override {}
+  void ConsortiaLeaguer(const std::string&, const std::string&) override {}
+  void ConsortiaReplyInvite(const std::string&, const std::string&, const std::string&, bool) override {}
+  void SecondLock() override {}
+  void SecondUnlock() override {}
+  void HoldGameMessages() override {}
+  void ReleaseGameMessages() override {}
+
+  int locks = 0;
+  std::vector<std::string> actions;
+
+ private:
+  void add(std::string line) { actions.push_back(std::move(line)); }
+};
+
+class PaiRoomProcessTest : public TableKitTest {
+ protected:
+  void SetUp() override {
+    TableKitTest::SetUp();
+    SetDeskAdvertismentClosedByUser(false);
+    data.SetMyName("me");
+    data.SetRoomName("12");
+    data.SetTimeBankRef(&bankTotal, &bankCurrent);
+    const char* names[] = {"west", "me", "east", "north"};
+    for (int32_t seat = 0; seat < 4; ++seat) {
+      TtagUser user;
+      user.Name = names[seat];
+      data.SetPlayer(seat, user);
+    }
+  }
+  void TearDown() override {
+    process.reset();
+    GetProtoDataContain().Clear();
+    SetDeskAdvertismentClosedByUser(false);
+    TableKitTest::TearDown();
+  }
+
+  TPaiRoomProcess& Make() {
+    process = std::make_unique<TPaiRoomProcess>(TPaiRoomProcessArgs{nullptr, &screen, &data, nullptr});
+    process->SetTickSource([this] { return now; });
+    process->SetFlashHook([this] { ++flashes; });
+    process->Start();
+    process->SetListener(&listener);
+    return *process;
+  }
+  void Tick(int total, int step = 10) {
+    for (int t = 0; t < total; t += step) process->Engine().Tick(static_cast<uint32_t>(step));
+  }
+
+  TPaiShiData data;
+  int32_t bankTotal = 30000, bankCurrent = 15000;
+  RecordingListener listener;
+  std::unique_ptr<TPaiRoomProcess> process;
+  uint32_t now = 100000;
+  int flashes = 0;
+};
+
+TEST(CountDownTime, RemainingAcrossTheWrapAndInThePast) {
+  struct Case {
+    int32_t ms;
+    uint32_t tick, now;
+    int64_t remaining;
+  } cases[] = {
+      {15000, 1000, 3000, 13000},
+      {15000, 0xFFFFF000u, 0x100u, 15000 - 0x1100},  // the tick wrapped in between
+      {15000, 1000, 40000, -24000},                  // long over: nothing to show
+      {0, 0, 123456, -123456},                       // the stop form
+      {15000, 5000, 1000, 15000 - int64_t{0xFFFFF060}},  // a tick from the future counts as long past
+  };
+  for (const Case& c : cases) EXPECT_EQ(RemainingCountDownMs(c.ms, c.tick, c.now), c.remaining) << c.tick;
+}
+
+TEST_F(PaiRoomProcessTest, StartBuildsTheTable) {
+  TPaiRoomProcess& table = Make();
+  TPaiRoomForm* form = table.GetForm();
+  ASSERT_NE(form, nullptr);
+  ASSERT_NE(table.GetSystemTool(), nullptr);
+  EXPECT_EQ(table.GetSystemTool()->GetSceneKind(), 2);
+  EXPECT_NE(CurrentDeskAdvertisment(), nullptr);
+  EXPECT_EQ(CurrentDeskAdvertisment()->GetParent(), form);
+  // A seated player who has not started sees the start button; the system tool lies above all.
+  ASSERT_NE(form->FindStartButton(), nullptr);
+  EXPECT_TRUE(form->FindStartButton()->GetVisible());
+  // Every chain raises the system tool above the table.
+  table.SetActiveSeat(0);
+  AbstractSprite& root = table.Engine().GetRoot();
+  EXPECT_EQ(root.GetChildren().GetItem(root.GetChildren().Count() - 1), table.GetSystemTool());
+  form->FindStartButton()->Click();
+  EXPECT_EQ(listener.actions, (std::vector<std::string>{"QijuStart 12 1"}));
+  table.GetSystemTool()->GetReturnButton()->Click();
+  EXPECT_EQ(listener.actions.back(), "QijuPlayerOut 12 me 1");
+}
+
+TEST_F(PaiRoomProcessTest, OnlookersNeverSeeTheStartButton) {
+  TtagUser me;
+  me.Name = "me";
+  data.SetPlayer(1, TtagUser{});
+  data.SetPlayer(4, me);
+  ASSERT_TRUE(data.IsMeLookOn());
+  TPaiRoomProcess& table = Make();
+  ASSERT_NE(table.GetForm()->FindStartButton(), nullptr);
+  EXPECT_FALSE(table.GetForm()->FindStartButton()->GetVisible());
+  table.RefreshPlayers();
+  EXPECT_FALSE(table.GetForm()->FindStartButton()->GetVisible());
+}
+
+TEST_F(PaiRoomProcessTest, ReadyFreesTheOwnStartButtonOnly) {
+  TPaiRoomProcess& table = Make();
+  table.PlayerReady(0);
+  EXPECT_NE(table.GetForm()->FindStartButton(), nullptr);
+  table.PlayerReady(1);
+  EXPECT_EQ(table.GetForm()->FindStartButton(), nullptr);
+}
+
+TEST_F(PaiRoomProcessTest, GradeGainShowsOnceAndIsResetEvenWithoutAnimation) {
+  data.GetPlayer(2)->SetValue28(3);
+  TPaiRoomProcess& table = Make();
+  AbstractSprite* layer = table.GetForm()->GetLayer();
+  EXPECT_EQ(data.GetPlayer(2)->GetValue28(), 0);
+  EXPECT_EQ(layer->AnimationCount(), 1);
+  table.RefreshPlayers();
+  EXPECT_EQ(layer->AnimationCount(), 1);
+  Tick(2100, 100);
+  EXPECT_EQ(layer->AnimationCount(), 0);
+  table.SetAnimated(false);
+  data.GetPlayer(3)->SetValue28(1);
+  table.RefreshPlayers();
+  EXPECT_EQ(data.GetPlayer(3)->GetValue28(), 0);
+  EXPECT_EQ(layer->AnimationCount(), 0);
+}
+
+TEST_F(PaiRoomProcessTest, DeskIsReTintedAndStoredOnlyWhenItsColourChanges) {
+  data.SetDeskColor(2);
+  TPaiRoomProcess& table = Make();
+  TPaiRoomForm& form = *table.GetForm();
+  EXPECT_EQ(form.GetAppliedDeskColor(), 2);
+  EXPECT_EQ(ReadCookieInt("me", "KRT", "_PaiRoomColor", -1), 2);
+  EXPECT_TRUE(form.GetAssistantTool()->GetColorChooser()->GetButton(2)->GetDown());
+  AbstractSurface* shown = form.GetDesk()->GetSurface();
+  // Another value in the file: an unchanged colour neither re-tints nor writes it again.
+  WriteCookieInt("me", "KRT", "_PaiRoomColor", 9);
+  table.RefreshPlayers();
+  table.RefreshPlayers();
+  EXPECT_EQ(form.GetDesk()->GetSurface(), shown);
+  EXPECT_EQ(ReadCookieInt("me", "KRT", "_PaiRoomColor", -1), 9);
+  data.SetDeskColor(3);
+  table.RefreshPlayers();
+  EXPECT_NE(form.GetDesk()->GetSurface(), shown);
+  EXPECT_EQ(ReadCookieInt("me", "KRT", "_PaiRoomColor", -1), 3);
+}
+
+TEST_F(PaiRoomProcessTest, CountDownsFromTheArrivalTick) {
+  TPaiRoomProcess& table = Make();
+  TPaiRoomForm& form = *table.GetForm();
+  now = 0x100;
+  table.StartCountDown(2, 15000, 0xFFFFF000u, false);  // east, view seat 1
+  VTimeBankCountDownSprite* clock = form.FindTimeBank(1);
+  ASSERT_NE(clock, nullptr);
+  EXPECT_TRUE(clock->GetVisible());
+  EXPECT_EQ(clock->GetDigits()->GetValue(), 10);
+  EXPECT_EQ(clock->GetBalls()->GetCount(), 3);
+  // An end in the past shows nothing; the seat's clock stops.
+  table.StartCountDown(2, 15000, now - 20000, false);
+  EXPECT_FALSE(clock->GetVisible());
+  // The own seat: balls from the own bank record.
+  table.StartCountDown(1, 9000, now, false);
+  VTimeBankCountDownSprite* own = form.FindTimeBank(0);
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own->GetBalls()->GetCapacity(), 6);
+  EXPECT_EQ(own->GetBalls()->GetCount(), 3);
+  EXPECT_EQ(own->GetDigits()->GetValue(), 9);
+  // The own bank count-down pushes the bank into the bar; skipped with animation off.
+  table.StartCountDown(1, 10000, now, true);
+  EXPECT_NE(own->GetPushChain(), nullptr);
+  Tick(700);
+  EXPECT_EQ(own->GetBalls()->GetCount(), 1);
+  EXPECT_EQ(own->GetDigits()->GetValue(), 10);
+}
+
+TEST_F(PaiRoomProcessTest, SeatCountDownOnlyAtAFullTable) {
+  TPaiRoomProcess& table = Make();
+  data.GetPlayer(3)->SetReady(true);
+  table.SeatCountDown(true, 20000, now);
+  EXPECT_EQ(flashes, 1);
+  for (int32_t seat = 0; seat < 4; ++seat) {
+    VTimeBankCountDownSprite* clock = table.GetForm()->FindTimeBank(data.ToViewSeat(seat));
+    EXPECT_EQ(clock != nullptr && clock->GetVisible(), seat != 3) << seat;
+  }
+  data.SetPlayer(0, TtagUser{});
+  table.SeatCountDown(true, 20000, now);
+  for (int32_t view = 0; view < 4; ++view) EXPECT_FALSE(table.GetForm()->GetTimeBank(view)->GetVisible()) << view;
+  EXPECT_EQ(flashes, 1);
+}
+
+TEST_F(PaiRoomProcessTest, TimeBankChanges) {
+  TPaiRoomProcess& table = Make();
+  table.TimeBankChanged(2, 40000, true);
+  EXPECT_EQ(table.GetForm()->FindTimeBank(1)->GetBalls()->GetCount(), 3);
+  EXPECT_EQ(listener.locks, 0);
+  // The own seat without the flag changes nothing.
+  table.TimeBankChanged(1, 20000, false);
+  EXPECT_EQ(listener.locks, 0);
+  table.StartCountDown(1, 9000, now, false);
+  table.TimeBankChanged(1, 25000, true);
+  EXPECT_EQ(listener.locks, 1);
+  Tick(300);
+  EXPECT_EQ(listener.locks, 0);
+  EXPECT_EQ(table.GetForm()->FindTimeBank(0)->GetBalls()->GetCount(), 5);
+}
+
+TEST_F(PaiRoomProcessTest, ActiveSeatRunsAChainAndFlashesForTheOwnTurn) {
+  TPaiRoomProcess& table = Make();
+  table.SetActiveSeat(2);
+  EXPECT_EQ(flashes, 0);
+  EXPECT_EQ(listener.locks, 1);
+  table.SetActiveSeat(1);
+  EXPECT_EQ(flashes, 1);
+  EXPECT_EQ(listener.locks, 1);
+  Tick(20);
+  EXPECT_EQ(listener.locks, 0);
+}
+
+TEST_F(PaiRoomProcessTest, DestroyMidChainMakesItsCallsBeforeTheScreenGoes) {
+  TPaiRoomProcess& table = Make();
+  std::unique_ptr<TAbstractAction> chain = table.NewChain(5000);
+  bool formAlive = false;
+  TPaiRoomForm* form = table.GetForm();
+  std::weak_ptr<const void> life = form->GetLifeToken();
+  ActionChainAddCall(chain, TAbstractFunctor::Create([&] { formAlive = !life.expired() && !form->IsDead(); }), false);
+  table.RunChain(std::move(chain));
+  EXPECT_EQ(listener.locks, 1);
+  process.reset();
+  EXPECT_TRUE(formAlive);
+  EXPECT_EQ(listener.locks, 0);
+}
+
+TEST_F(PaiRoomProcessTest, PlayerMoneyOnlyForASeatedPlayerAndA64BitAmount) {
+  TPaiRoomProcess& table = Make();
+  struct Case {
+    std::vector<std::string> lines;
+    bool handled;
+  } cases[] = {
+      {{"east", "9000000000"}, true},
+      {{"east", "12abc"}, false},
+      {{"east", "99999999999999999999"}, false},
+      {{"stranger", "10"}, false},
+      {{"east"}, false},
+  };
+  for (const Case& c : cases) {
+    GetProtoDataContain().PutLines("[s_Player_Money]", c.lines, 0);
+    EXPECT_EQ(table.HandlePlayerBusiness("[s_Player_Money]"), c.handled) << c.lines[0];
+  }
+  EXPECT_FALSE(table.HandlePlayerBusiness("[s_Other]"));
+  TtagUser watcher;
+  watcher.Name = "watcher";
+  data.SetPlayer(5, watcher);
+  GetProtoDataContain().PutLines("[s_Player_Money]", {"watcher", "10"}, 0);
+  EXPECT_FALSE(table.HandlePlayerBusiness("[s_Player_Money]"));
+}
+
+TEST_F(PaiRoomProcessTest, RefreshesChangeNothingAfterTheGameEnded) {
+  TPaiRoomProcess& table = Make();
+  table.GameEnded();
+  data.SetDeskColor(1);
+  table.RefreshPlayers();
+  EXPECT_EQ(table.GetForm()->GetAppliedDeskColor(), 0);
+}
+
+}  // namespace
