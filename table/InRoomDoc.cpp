@@ -178,16 +178,17 @@ TPlayer_Base* TRoomDoc_Base::seatPlayer(int32_t seat, std::string_view what, boo
   return data_->GetPlayerByIndex(seat);
 }
 
+// Both boxes run a message loop that may free the document: they run on copies.
 void TRoomDoc_Base::infoBox(const std::string& text) {
-  if (boxes_.Info) {
-    boxes_.Info(text, kRoomInfoBoxMs);
+  if (auto box = boxes_.Info) {
+    box(text, kRoomInfoBoxMs);
   } else {
     ShowInfoBox(text, kRoomInfoBoxMs);
   }
 }
 
 bool TRoomDoc_Base::confirmBox(const std::string& text) {
-  if (boxes_.Confirm) return boxes_.Confirm(text, kRoomConfirmBoxMs);
+  if (auto box = boxes_.Confirm) return box(text, kRoomConfirmBoxMs);
   return ShowConfirmBoxEx(text, kRoomConfirmBoxMs, false);
 }
 
