@@ -113,7 +113,8 @@ void TRoomDoc_Base::SetWaitProcess(IRoomWaitProcess_Base* waitProcess) {
   TGameCommand_Base& c = *command_;
   waitProcess->SetOnLockMessages([this] { GenericLock(); });
   waitProcess->SetOnUnlockMessages([this] { GenericUnlock(); });
-  waitProcess->SetOnChat([&c](const std::string& a, const std::string& b, const std::string& t) { c.SendChat(a, b, t); });
+  waitProcess->SetOnChat(
+      [&c](const std::string& a, const std::string& b, const std::string& t) { c.SendChat(a, b, t); });
   waitProcess->SetOnConsortiaChat(
       [&c](const std::string& a, const std::string& b, const std::string& t) { c.OnConsortiaChat(a, b, t); });
   waitProcess->SetOnGroupChat(

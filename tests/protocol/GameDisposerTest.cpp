@@ -138,7 +138,9 @@ class RecordingGameDoc : public IGameDisposerDoc, public IGamePetDisposerDoc {
   void OnTimeBankOtherInfo(const TTimeBankOtherArray& p) override { note("OnTimeBankOtherInfo", p); }
 
   void OnPetInfo(const TtagPetInfo& i) override { note("OnPetInfo", i); }
-  void OnPetLifeState(const std::string& o, const std::string& x, int32_t s) override { note("OnPetLifeState", o, x, s); }
+  void OnPetLifeState(const std::string& o, const std::string& x, int32_t s) override {
+    note("OnPetLifeState", o, x, s);
+  }
   void OnPetFeedSelect(const std::string& o, const std::string& x, bool c, int64_t v) override {
     note("OnPetFeedSelect", o, x, c, v);
   }

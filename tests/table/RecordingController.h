@@ -8,7 +8,7 @@
 
 #include "table/PaiRoomController.h"
 
-class TRecordingController final : public TProcessCtrl,
+class TRecordingController : public TProcessCtrl,
                                    public IPaiRoomProcess_Game,
                                    public IRoomWaitProcess_Base,
                                    public IPetView,

@@ -82,7 +82,8 @@ TEST_F(TableDocTest, TheHandedCallbacksSendTheirCommands) {
   controller->OnAddFriend("buddy");
   EXPECT_EQ(takeSent(), (Lines{"0000[cg_Chat]T1\rp1\rhi there", "0000[c_Consortia_Chat]g\rx", "0000[c_Group_Chat]g\ry",
                                "0000[c_Channel_Chat]T1\rz\r3", "0000[cg_Qiju_PlayerOut]T1\rme\r0",
-                               "0000[cg_Qiju_Start]T1\r0", "0000[cg_Choose_Seat]T1\r2\r1", "0000[ch_Friends_Add]buddy"}));
+                               "0000[cg_Qiju_Start]T1\r0", "0000[cg_Choose_Seat]T1\r2\r1",
+                               "0000[ch_Friends_Add]buddy"}));
   controller->OnLock();
   EXPECT_EQ(dispatcher.GenericCount(), 1);
   controller->OnUnlock();

@@ -185,6 +185,20 @@ TEST(PracticeScript, LinesOfTheDebugLogBecomeSendsAndExpectations) {
             "[c_D]bob\r3\r{other}");
 }
 
+TEST(PracticeScript, AnswersToATextOfTheAwaitedNameThatDoesNotMatch) {
+  std::vector<std::string> skipped;
+  const TScript script = ParseScript(
+      "#otherwise 0000[sg_Lost]\n"  // no expectation yet
+      "Send    : [cg_Da_Pai]{room}{/#13/}5\n"
+      "#otherwise 0000[sg_Da_Pai_Error]{room}{/#13/}5\n"
+      "#otherwise [sg_Da_Pai_Select]{room}\n",
+      &skipped);
+  ASSERT_EQ(script.Steps.size(), 1u);
+  EXPECT_EQ(script.Steps[0].Otherwise,
+            (std::vector<std::string>{"0000[sg_Da_Pai_Error]{room}\r5", "0000[sg_Da_Pai_Select]{room}"}));
+  EXPECT_EQ(skipped, std::vector<std::string>{"line 1: an #otherwise after no expectation"});
+}
+
 TEST(PracticeScript, ExpectationsMatchByNameAndFields) {
   const struct {
     const char* pattern;

@@ -88,6 +88,13 @@ TScript ParseScript(std::string_view text, std::vector<std::string>* skipped) {
         const size_t eq = assignment.find('=');
         if (eq == std::string_view::npos || eq == 0) skip(number, "a #set without NAME=VALUE");
         else script.Values[std::string(assignment.substr(0, eq))] = std::string(assignment.substr(eq + 1));
+      } else if (line.substr(0, 11) == "#otherwise ") {
+        if (script.Steps.empty() || script.Steps.back().What != TScriptStep::Kind::Expect) {
+          skip(number, "an #otherwise after no expectation");
+        } else {
+          std::string reply = ReceivedMessageText(line.substr(11));
+          script.Steps.back().Otherwise.push_back(replaceAll(std::move(reply), kLogLineBreak, "\r"));
+        }
       } else if (line.substr(0, 9) == "#timeout ") {
         const std::string_view digits = line.substr(9);
         uint32_t value = 0;
@@ -103,13 +110,13 @@ TScript ParseScript(std::string_view text, std::vector<std::string>* skipped) {
       close();
       script.Steps.push_back({TScriptStep::Kind::Send,
                               ReceivedMessageText(line.substr(received + kReceivedMarker.size())), number,
-                              std::string(line), 0});
+                              std::string(line), 0, {}});
       open = true;
     } else if (sent != std::string_view::npos) {
       close();
       std::string_view rest = line.substr(sent + kSendMarker.size());
       if (!rest.empty() && rest[0] == ' ') rest.remove_prefix(1);
-      script.Steps.push_back({TScriptStep::Kind::Expect, std::string(rest), number, std::string(line), timeout});
+      script.Steps.push_back({TScriptStep::Kind::Expect, std::string(rest), number, std::string(line), timeout, {}});
       open = true;
     } else if (open) {
       // A received text's lines join as they stand, a sent text's at its carriage returns.

@@ -6,8 +6,10 @@
 //   <time stamp> Send    : <text>  the server waits until the client sends a matching text
 // A line with neither continues the message above it (the log writes a sent text's carriage
 // returns as they are, so those lines join with one). Lines starting with "#" are comments,
-// except "#set NAME=VALUE" (a placeholder's value) and "#timeout MS" (the wait of later
-// expectations). The logon exchange itself ("[ch_Logon]", "[sh_Logon_Validate]", "[sh_Logon]"
+// except "#set NAME=VALUE" (a placeholder's value), "#timeout MS" (the wait of later
+// expectations) and "#otherwise <text>" after an expectation (a text, as a "Received:"
+// line holds it, that the server sends each time the client sends a text of the awaited
+// name that does not match; the wait then goes on). The logon exchange itself ("[ch_Logon]", "[sh_Logon_Validate]", "[sh_Logon]"
 // and the masked enciphered logon) is the server's own work and is skipped in scripts.
 //
 // Placeholders "{name}" (the logged-on user), "{seat}" and "{room}" are replaced in texts
@@ -27,6 +29,7 @@ struct TScriptStep {
   int LineNumber = 0;   // of the step's first line, from 1
   std::string Line;     // that line as written, for the report
   uint32_t TimeoutMs = 0;
+  std::vector<std::string> Otherwise;  // Expect: the answers to a text of its name that does not match
 };
 
 struct TScript {

@@ -292,6 +292,13 @@ TScriptOutcome TPracticeServer::playScript(TPracticeLink& link, const std::strin
       if (result == TLinkRead::Timeout) return failed(step, "not sent within " + std::to_string(step.TimeoutMs) + " ms");
       if (result != TLinkRead::Message) return failed(step, "the client left first");
       if (MatchesExpectation(text, got)) break;
+      if (!step.Otherwise.empty() && ParseGameMessage(got).Name == ParseGameMessage(text).Name) {
+        for (const std::string& reply : step.Otherwise) {
+          if (!link.Send(ExpandPlaceholders(reply, values))) return failed(step, "its answer could not be sent");
+        }
+        link.Log("not the awaited text; answered");
+        continue;
+      }
       link.Log("not the awaited text; skipped");
     }
   }

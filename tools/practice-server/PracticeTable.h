@@ -1,0 +1,46 @@
+#pragma once
+// The practice table's guided hand: one whole hand with fixed cards, bids, bottom, trump,
+// every trick, the bottom reveal, the points and the money, for a player at seat 0, and
+// the table script that plays it from "[sh_Qiju_Join_Self]" to "[sg_Win_Balance]". The
+// script waits for each of the player's answers; the bid, trump and bury stand as the
+// script says whatever the player sends, and a play other than the script's card gets
+// "[sg_Da_Pai_Error]" and the same ask again.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct TGuidedTrick {
+  int32_t Leader = 0;
+  std::array<uint8_t, 4> Cards{};  // by seat
+  int32_t Winner = 0;
+  std::vector<uint8_t> PointCards;  // the trick's 5s, 10s and kings
+  bool HasPoints = false;           // they went to the catching side
+};
+
+struct TGuidedHand {
+  static constexpr int32_t kOwnSeat = 0;
+  std::array<std::string, 4> Names;          // GBK; seat 0 is "{name}" in the script
+  std::array<std::vector<uint8_t>, 4> Hands;  // as dealt, 25 each
+  std::vector<uint8_t> Bottom;               // 8
+  int32_t Banker = 0;
+  int32_t Bid = 80;
+  uint8_t Trump = 4;
+  std::vector<uint8_t> Buried;  // what the script buries: the bottom as it came
+  std::vector<TGuidedTrick> Tricks;
+  bool BottomToCatchers = false;  // the last trick went to the catching side
+  std::vector<uint8_t> BottomPoints;
+  int32_t BottomFactor = 2;
+  int32_t Points = 0;  // of the catching side
+  int32_t Result = 0;
+  std::array<int64_t, 4> Money{};
+};
+
+const TGuidedHand& PracticeGuidedHand();
+// The card the player at seat 0 is to play in trick t.
+uint8_t GuidedOwnCard(int32_t trick);
+
+// The hand as a script in the log form of the practice server's scripts, with {room} and
+// {name} for the table and the player.
+std::string PracticeGuidedHandScript();
