@@ -10,6 +10,7 @@
 #include "hall/HallViews.h"
 #include "hall/PlayerInfoSprite.h"
 #include "hall/PlayerVisualize.h"
+#include "hall/ReplaySprite.h"
 #include "model/InHallType.h"
 #include "platform/DebugOutput.h"
 #include "platform/MessageLoop.h"
@@ -180,6 +181,17 @@ void THallProcess::buildScreen() {
   invite->SetOnClick([this](AbstractSprite*) { InviteClicked(); });
   inviteButton_ = AddSprite(std::move(invite));
 
+  auto replay = std::make_unique<VButtonSprite>(FindClip("BtnReplay"), 0, 1);
+  replay->FitToClip();
+  place(*replay, 864, 724);
+  replay->SetVisible(LocalCfg.IsWriteReplayFile);
+  replay->SetOnClick([this](AbstractSprite*) { ReplayClicked(); });
+  replayButton_ = AddSprite(std::move(replay));
+  auto replayList = std::make_unique<VReplayListSprite>(GameBase());
+  replayList->SetVisible(false);
+  replayList->SetOnPlay([this] { ReplayPlayRequested(); });
+  replayList_ = AddSprite(std::move(replayList));
+
   auto toolBar = std::make_unique<VSystemTool>(GameBase(), Host() ? Host()->GetHandle() : nullptr, std::string(),
                                                kToolBarHall);
   toolBar->SetOnExit([this](AbstractSprite*) {
@@ -314,6 +326,7 @@ void THallProcess::RefreshAll() {
   }
   queue_->SetCount(data_->QueueCount);
   queue_->SetQueued(data_->OwnQueued != 0);
+  replayButton_->SetEnabled(data_->OwnQueued == 0);
   maskLayer_->SetVisible(data_->OwnQueued != 0);
   RefreshFriendPanel();
   RefreshContacts();
@@ -541,6 +554,19 @@ void THallProcess::RequestGuildMembers() {
   TBusy busy(*this);
   if (listener_) listener_->ConsortiaLeaguer(data_->UserName, guild);
 }
+
+void THallProcess::ReplayClicked() {
+  if (replayList_->GetVisible()) {
+    replayList_->Hide();
+    return;
+  }
+  replayList_->SetFilter(data_ ? data_->UserName : std::string());
+  replayList_->Reload();
+  replayList_->BringToFront();
+  replayList_->SetVisible(true);
+}
+
+void THallProcess::ReplayPlayRequested() { ShowBlocker(); }
 
 void THallProcess::ShowBlocker() {
   if (blocker_) return;

@@ -21,10 +21,12 @@
 class THallData;
 class TUser;
 class VBitmapSprite;
+class VButtonSprite;
 class VButtonHintSprite;
 class VFriendListSprite;
 class VHallPlayerInfoSprite;
 class VQueueSprite;
+class VReplayListSprite;
 class VRoomListSprite;
 class VScrollBarSprite;
 class VSoundButtonSprite;
@@ -124,6 +126,10 @@ class THallProcess : public TKRTGameProcess, public IHallProcess {
   void LoadChatHistory();
   // A blank sprite over the whole screen until the scene ends; made once.
   void ShowBlocker();
+  // Hides a shown replay list; shows a hidden one reloaded with the own games, in front.
+  void ReplayClicked();
+  // A recorded game starts playing: the hall below takes no more input.
+  void ReplayPlayRequested();
   // Free when the name is empty, or fewer than 4 players and not playing.
   static bool IsFreeRoom(const TtagRoom& room);
 
@@ -157,6 +163,9 @@ class THallProcess : public TKRTGameProcess, public IHallProcess {
   VButtonHintSprite* InviteButton() const { return inviteButton_; }
   VSystemTool* ToolBar() const { return toolBar_; }
   AbstractSprite* Blocker() const { return blocker_; }
+  // Shown only while replays are written.
+  VButtonSprite* ReplayButton() const { return replayButton_; }
+  VReplayListSprite* ReplayList() const { return replayList_; }
 
  private:
   friend void FreeHallProcess(THallProcess* process);
@@ -210,6 +219,8 @@ class THallProcess : public TKRTGameProcess, public IHallProcess {
   VBitmapSprite* noticeBackground_ = nullptr;
   AbstractSprite* maskLayer_ = nullptr;
   AbstractSprite* blocker_ = nullptr;
+  VButtonSprite* replayButton_ = nullptr;
+  VReplayListSprite* replayList_ = nullptr;
   bool chatHistoryLoaded_ = false;
   uint32_t lastMemberRequest_ = 0;
   bool memberRequestSent_ = false;

@@ -266,7 +266,9 @@ void hall(TKitManifest& m) {
       .Clip("BtnQueueMotive2", TKitArt::Strip, 104, 34, 4, 1, 0xFFFFF080)
       .Clip("BtnQueueMotive3", TKitArt::Strip, 104, 34, 4, 1, 0xFFFFE060)
       .Digits("QueueCountNumber", 14, 20, 0xFFFFFFFF);
-  ListBuilder(m, "pic\\Replay\\HallReplay.xml", "HallReplay", "VReplayListSprite")
+  ListBuilder(m, "pic\\Replay\\HallReplay.xml", "HallReplay", "THallProcess.BuildScreen")
+      .Button("BtnReplay", 100, 30, 0xFF5A3A8A, "录像")
+      .Loader("VReplayListSprite")
       .Picture("ReplayListBG", TKitArt::Panel, 470, 222, 0xFF1E3A5E)
       .Picture("ReplaySign", TKitArt::Panel, 120, 22, 0xFF1E3A5E, "我的录像")
       .Captions("ReplayHeader", 48, 16, 5, 0xFF2A4A70, "玩家|级别|升级|输赢|时间")
