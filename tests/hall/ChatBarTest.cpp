@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -393,6 +394,21 @@ TEST_F(ChatBarTest, TheThreeSliceBoxStaysBetweenItsNaturalHeightAnd600) {
     EXPECT_EQ(box->GetMiddle()->GetHeight(), c.got - 40);
     EXPECT_EQ(box->GetBottomPicture()->GetY(), c.got - 20);
   }
+}
+
+TEST_F(ChatBarTest, TheBarWithItsHistoryAndUserListOnScreen) {
+  VHallChatSprite& b = makeBar<VHallChatSprite>(false);
+  b.GetMemo()->SetSelfName("me");
+  b.GetMemo()->AddChatLine("", "", Gbk("----------------<大厅>-----------------"), 0, false);
+  b.GetMemo()->AddChatLine("me", "", Gbk("大家好"), 0, false);
+  b.GetMemo()->AddChatLine(Gbk("练习伙伴"), "me", Gbk("你好，一起打一局吧！"), 5, false);
+  b.GetMemo()->AddChatLine(Gbk("练习伙伴"), "", "{\\\\anchor=x;file:///bin/sh}click{//}{\\\\style=\\c$0000FF}red", 0, false);
+  b.GetMemo()->AddChatLine("gus", "", Gbk("公会里有人吗？"), 2, false);
+  TStringArray contacts = {"dan", "eve"};
+  b.GetUserList()->SetNameList(&contacts);
+  b.GetUserListButton()->Click();
+  const auto path = WriteScreenshot(game->GetEngine(), "chat-bar", 1024, 768);
+  EXPECT_TRUE(std::filesystem::exists(path));
 }
 
 }  // namespace

@@ -241,13 +241,13 @@ void hall(TKitManifest& m) {
       .Button("BtnChatUp", 16, 14, 0xFF2A4A7A, "上")
       .Button("BtnChatDown", 16, 14, 0xFF2A4A7A, "下")
       .Button("BtnChatClear", 14, 14, 0xFF8A2E2E, "清")
-      .Clip("ChatScrollBarBg1", TKitArt::Panel, 14, 105, 1, 1, 0xFF0C1420)
-      .Clip("ChatScrollBarBg2", TKitArt::Panel, 14, 547, 1, 1, 0xFF0C1420)
+      .Clip("ChatScrollBarBg1", TKitArt::Panel, 14, 77, 1, 1, 0xFF0C1420)  // between the arrows
+      .Clip("ChatScrollBarBg2", TKitArt::Panel, 14, 519, 1, 1, 0xFF0C1420)
       .Buttons("BtnChatScrollBar", 14, 14, 3, 0xFF3A5A8A, "^|v|=")
       .Loader("VChatUserListSprite")
       .Clip("UserListBg", TKitArt::Panel, 240, 20, 1, 3, 0xFF1A2A48)
       .Picture("ChatUserTitle", TKitArt::Panel, 100, 16, 0xFF1A2A48, "聊天对象")
-      .Clip("UserListScrollBarBg", TKitArt::Panel, 12, 304, 1, 1, 0xFF0C1420)
+      .Clip("UserListScrollBarBg", TKitArt::Panel, 12, 280, 1, 1, 0xFF0C1420)
       .Buttons("BtnUserListScrollBar", 12, 12, 3, 0xFF3A5A8A, "^|v|=")
       .Button("BtnUserListChannel", 230, 19, 0xFF24406A, "")
       // Row 0 holds the four group titles: contacts, guild, friends, team.
