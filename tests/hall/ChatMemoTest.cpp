@@ -119,6 +119,26 @@ TEST(ChatLineFormat, EveryKindAndHeader) {
         << "kind " << int(c.kind) << " " << c.from << ">" << c.to;
 }
 
+TEST(ChatLineFormat, EveryColourOfTheFormatIsAValidColour) {
+  // The parser keeps the colour there was for a bad one: a wrong code in the table would
+  // show in the default colour instead. Values are the markup's $BBGGRR.
+  const struct {
+    uint8_t kind;
+    int32_t colour;
+  } cases[] = {{0, 0xFFFFFF}, {1, 0x0000FF}, {2, 0xFFF444}, {3, 0xFED3F3}, {4, 0x9E0CFE}, {5, 0x00FF00}, {7, 0xFFFFFF}};
+  VTextAttribute plain;
+  plain.GetFont().SetColor(0x12345678);
+  for (const auto& c : cases) {
+    const auto runs = VParseText::Parse(ChatLineMarkup("ann", "me", "x", c.kind, "me"), plain);
+    ASSERT_FALSE(runs.empty());
+    for (const auto& run : runs) {
+      const TARGBColor32 colour = run->Attribute->GetFont().GetColor();
+      const int32_t expected = run->Text == "me" ? 0x00FFFF : c.colour;
+      EXPECT_EQ(colour, ColorToARGBColor32(expected)) << int(c.kind) << " " << run->Text;
+    }
+  }
+}
+
 TEST_F(ChatMemoTest, LinesLayOutInTheirColoursWithNameLinks) {
   VChatMemoSprite& m = makeMemo();
   m.SetSelfName("me");
