@@ -7,6 +7,7 @@
 #include "foundation/LocalCfg.h"
 #include "foundation/NumberText.h"
 #include "graphics/ScreenScale.h"
+#include "hall/ChatSprite.h"
 #include "hall/HallViews.h"
 #include "hall/PlayerInfoSprite.h"
 #include "hall/PlayerVisualize.h"
@@ -173,6 +174,8 @@ void THallProcess::buildScreen() {
   queue->SetOnQueue([this](uint8_t join) { QueueClicked(join); });
   queue_ = AddSprite(std::move(queue));
 
+  buildChatTool();
+
   auto invite = std::make_unique<VButtonHintSprite>(GameBase(), FindClip("BtnInvite"), 0, 1);
   invite->FitToClip();
   invite->SetHintText(Gbk("邀请加入公会"));
@@ -206,6 +209,27 @@ void THallProcess::buildScreen() {
 
   LoadChatHistory();
   RefreshAll();
+}
+
+void THallProcess::buildChatTool() {
+  auto chat = std::make_unique<VHallChatSprite>(GameBase(), false);
+  VChatMemoSprite* memo = chat->GetMemo();
+  memo->SetOnClear([this](AbstractSprite*, int32_t) {
+    if (data_) data_->Chat().Clear();
+  });
+  memo->SetSelfName(data_->UserName);
+  chat->SetOnUserListRequest([this](AbstractSprite*, int32_t) { RequestGuildMembers(); });
+  chat->SetOnUserListToggle([this](AbstractSprite*) { RefreshContacts(); });
+  // The events are read when a line is sent: the document sets them after the start.
+  chat->SetOnSend([this](const std::string& self, const std::string& target, const std::string& text) {
+    TBusy busy(*this);
+    if (onChat_) onChat_(self, target, text);
+  });
+  chat->SetOnSendGuild([this](const std::string& self, const std::string& target, const std::string& text) {
+    TBusy busy(*this);
+    if (onConsortiaChat_) onConsortiaChat_(self, target, text);
+  });
+  chatTool_ = AddSprite(std::move(chat));
 }
 
 void THallProcess::buildFriendPanel() {
@@ -308,6 +332,12 @@ void THallProcess::RefreshAll() {
   const TUser* own = ownUser();
   toolBar_->SetCaption(data_->Server.Name);
   toolBar_->SetNumber(data_->ServerValue);
+  chatTool_->SetHostControl(Host() ? Host()->GetHostControl() : nullptr);
+  chatTool_->SetGuildChannelEnabled(own && !own->user.Consortia.Name.empty());
+  VChatUserListSprite* users = chatTool_->GetUserList();
+  users->SetMemberSource(&data_->TaskProps().GetLeagueList());
+  users->SetFriendList(&data_->Friends());
+  users->SetNameList(&contacts_);
   if (own) {
     const bool hasGuild = !own->user.Consortia.Name.empty();
     if (hasGuild && !memberRequestSent_) {
@@ -458,16 +488,27 @@ void THallProcess::ShowConsortiaAffiche(const std::string&) {
   DebugOutput("hall: a guild notice arrived; the screen has no notice board");
 }
 
-void THallProcess::RefreshLeagueList(int32_t, int32_t) {}
+void THallProcess::RefreshLeagueList(int32_t, int32_t) {
+  if (chatTool_) chatTool_->GetUserList()->Refresh();
+}
 
-void THallProcess::AddChatLine(const std::string&, const std::string&, const std::string&, uint8_t, bool) {
-  // The lines stay in the hall data's history until the screen has a chat memo to show them.
+void THallProcess::AddChatLine(const std::string& From, const std::string& To, const std::string& Text, uint8_t Kind,
+                               bool Directed) {
   LoadChatHistory();
+  // Before the screen is built the line stays only in the hall data's history.
+  if (chatTool_) chatTool_->GetMemo()->AddChatLine(From, To, Text, Kind, Directed);
 }
 
 void THallProcess::LoadChatHistory() {
-  if (chatHistoryLoaded_) return;
+  if (chatHistoryLoaded_ || !chatTool_ || !data_) return;
   chatHistoryLoaded_ = true;
+  VChatMemoSprite* memo = chatTool_->GetMemo();
+  const TChatList& history = data_->Chat();
+  for (int32_t i = 0; i < history.Count(); ++i) {
+    TChatInfo line;
+    if (history.GetLine(i, line)) memo->AddChatLine(line.Sender, line.Target, line.Text, line.Kind, false);
+  }
+  memo->AddChatLine("", "", "----------------<" + Gbk("大厅") + ">-----------------", 0, false);
 }
 
 // ---- User actions ------------------------------------------------------------------------

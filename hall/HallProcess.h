@@ -24,6 +24,7 @@ class VBitmapSprite;
 class VButtonSprite;
 class VButtonHintSprite;
 class VFriendListSprite;
+class VHallChatSprite;
 class VHallPlayerInfoSprite;
 class VQueueSprite;
 class VReplayListSprite;
@@ -162,6 +163,7 @@ class THallProcess : public TKRTGameProcess, public IHallProcess {
   VQueueSprite* Queue() const { return queue_; }
   VButtonHintSprite* InviteButton() const { return inviteButton_; }
   VSystemTool* ToolBar() const { return toolBar_; }
+  VHallChatSprite* ChatTool() const { return chatTool_; }
   AbstractSprite* Blocker() const { return blocker_; }
   // Shown only while replays are written.
   VButtonSprite* ReplayButton() const { return replayButton_; }
@@ -175,6 +177,7 @@ class THallProcess : public TKRTGameProcess, public IHallProcess {
 
   void buildScreen();
   void buildFriendPanel();
+  void buildChatTool();
   void buildRoomGrid();
   TUser* ownUser() const;
   std::string ownGuild() const;
@@ -193,6 +196,7 @@ class THallProcess : public TKRTGameProcess, public IHallProcess {
   IHallListener* listener_ = nullptr;
   VBitmapSprite* background_ = nullptr;
   VSystemTool* toolBar_ = nullptr;
+  VHallChatSprite* chatTool_ = nullptr;
   TStringArray contacts_;
   VBitmapSprite* playerShadow_ = nullptr;
   VHallPlayerInfoSprite* ownCard_ = nullptr;
