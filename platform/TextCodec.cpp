@@ -160,6 +160,13 @@ std::string GbkUpperAscii(std::string_view s) {
   return foldAscii(s, [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
 }
 
+std::string Utf8LowerAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return out;
+}
+
 bool GbkEqualsNoCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && GbkLowerAscii(a) == GbkLowerAscii(b);
 }

@@ -32,6 +32,9 @@ constexpr size_t GbkCharLength(std::string_view s, size_t i) {
 std::string GbkLowerAscii(std::string_view s);
 std::string GbkUpperAscii(std::string_view s);
 bool GbkEqualsNoCase(std::string_view a, std::string_view b);
+// ASCII case folding of every byte: for UTF-8 (whose multi-byte characters hold no ASCII
+// bytes) and plain ASCII texts, never for GBK.
+std::string Utf8LowerAscii(std::string_view s);
 
 // The longest prefix of at most maxBytes bytes that does not end inside a character.
 std::string_view GbkTruncate(std::string_view s, size_t maxBytes);

@@ -11,12 +11,6 @@
 
 namespace {
 
-std::string asciiLower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
-
 // The body both queries post: the method with the kept user's lower-cased name.
 std::string queryBody(std::string_view method) {
   nlohmann::ordered_json body;
@@ -32,7 +26,7 @@ bool resultIsTrue(std::string_view address, std::string_view method, std::string
   ServerApiPost(address, queryBody(method), json);
   if (!json) return false;
   const nlohmann::json* value = JsonValueAt(*json, path);
-  return value && asciiLower(JsonValueText(*value)) == "true";
+  return value && Utf8LowerAscii(JsonValueText(*value)) == "true";
 }
 
 }  // namespace

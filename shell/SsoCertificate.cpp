@@ -18,13 +18,6 @@ constexpr std::string_view kTokenCookie = "pxn-token=";
 // A reply of the sign-on service is a small JSON object.
 constexpr size_t kMaxReplyBytes = 64 * 1024;
 
-std::string asciiLower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 // JSON text of our own bodies: UTF-8 as it stands; a byte that is no UTF-8 cannot come
 // from the GBK conversion, and would be replaced rather than thrown over.
 std::string dumpJson(const ojson& json) { return json.dump(-1, ' ', false, ojson::error_handler_t::replace); }
@@ -90,10 +83,10 @@ std::string SsoTokenFromHeaders(const std::vector<std::string>& headerLines) {
 }
 
 std::string LowerCaseSign(std::string_view text, bool isGbk) {
-  std::string lower = isGbk ? GbkLowerAscii(text) : asciiLower(text);
+  std::string lower = isGbk ? GbkLowerAscii(text) : Utf8LowerAscii(text);
   const TMd5Digest digest = Md5Digest(lower);
   WipeSecret(lower);
-  return asciiLower(BytesToHex(digest.data(), digest.size()));
+  return Utf8LowerAscii(BytesToHex(digest.data(), digest.size()));
 }
 
 TSsoCertificate::TSsoCertificate(std::string serviceUrl) : serviceUrl_(std::move(serviceUrl)) {

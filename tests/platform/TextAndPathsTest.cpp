@@ -32,6 +32,9 @@ TEST(TextCodec, CaseFoldingLeavesSecondBytesAlone) {
   EXPECT_EQ(GbkUpperAscii(s), "AB\x81\x41Z\xD5\x5C");
   EXPECT_TRUE(GbkEqualsNoCase("Hand.CUR", "hand.cur"));
   EXPECT_FALSE(GbkEqualsNoCase("\x81\x41", "\x81\x61"));
+  // In UTF-8 an ASCII letter after a three-byte character is a character of its own.
+  EXPECT_EQ(Utf8LowerAscii("\xE4\xB8\xAD" "AB\xC3\x89"), "\xE4\xB8\xAD" "ab\xC3\x89");
+  EXPECT_EQ(GbkLowerAscii("\xE4\xB8\xAD" "AB"), "\xE4\xB8\xAD" "Ab");  // why UTF-8 needs its own
 }
 
 TEST(TextCodec, TruncateNeverKeepsALoneLeadByte) {

@@ -15,13 +15,6 @@ namespace {
 constexpr size_t kMaxRequestBytes = 64 * 1024;
 constexpr uint32_t kReadTimeoutMs = 2000;
 
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 std::string trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
@@ -32,12 +25,12 @@ std::string randomHex(size_t bytes) {
   std::random_device device;
   std::string raw;
   for (size_t i = 0; i < bytes; ++i) raw += static_cast<char>(device());
-  return lower(StrToHex(raw));
+  return Utf8LowerAscii(StrToHex(raw));
 }
 
 std::string signOf(std::string_view text) {
-  const TMd5Digest d = Md5Digest(lower(text));
-  return lower(BytesToHex(d.data(), d.size()));
+  const TMd5Digest d = Md5Digest(Utf8LowerAscii(text));
+  return Utf8LowerAscii(BytesToHex(d.data(), d.size()));
 }
 
 // A query value: "%xx" and "+" undone; the raw text when an escape is broken.
@@ -162,7 +155,7 @@ void TPracticeWeb::serve(TcpSocket& peer) {
     const std::string_view line = head.substr(0, lineEnd);
     const size_t colon = line.find(':');
     if (colon != std::string_view::npos)
-      request.Headers.emplace(lower(trim(line.substr(0, colon))), trim(line.substr(colon + 1)));
+      request.Headers.emplace(Utf8LowerAscii(trim(line.substr(0, colon))), trim(line.substr(colon + 1)));
   }
   size_t length = 0;
   const std::string lengthText = request.Headers.count("content-length") ? request.Headers["content-length"] : "0";
@@ -223,9 +216,9 @@ TPracticeHttpReply TPracticeWeb::sso(const TPracticeHttpRequest& request, const 
     bool good = false;
     if (params.is_array() && params.size() == 2 && params[0].is_string() && params[1].is_string()) {
       const std::string name = params[0].get<std::string>();
-      auto digest = digests_.find(lower(name));
+      auto digest = digests_.find(Utf8LowerAscii(name));
       good = digest != digests_.end() && params[1].get<std::string>() == signOf(name + digest->second + session->second.StartKey);
-      if (good) session->second.User = lower(name);
+      if (good) session->second.User = Utf8LowerAscii(name);
     }
     session->second.SignedOn = good;
     log(good ? "web: signed on" : "web: login refused: the sign does not match");
