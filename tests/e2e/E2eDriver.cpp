@@ -8,10 +8,16 @@
 #include "foundation/VirtualFileSystem.h"
 #include "graphics/ScreenScale.h"
 #include "graphics/Y_PixelsBuf.h"
+#include "hall/ServerListCard.h"
 #include "net/GameMessageFormat.h"
 #include "platform/Paths.h"
 #include "platform/PlatformWindow.h"
 #include "platform/TextCodec.h"
+#include "shell/LoginProcess.h"
+#include "shell/Main.h"
+#include "shell/MainForm.h"
+#include "shell/ScreenSetEx.h"
+#include "shell/ServerProcess.h"
 #include "sprites/ScreenInter.h"
 #include "sprites/Sprites.h"
 #include "sprites/y_Impl.h"
@@ -138,4 +144,35 @@ std::filesystem::path ScreenshotOf(std::string_view name, AbstractScreen& screen
     pixels.Height = bottom - top;
   }
   return TE2eDriver::Screenshot(name, pixels);
+}
+
+TE2eRoad::TE2eRoad(std::string userName, std::string password, bool withPlayerCard) {
+  started_ = StartWindowSystem(error_);
+  if (!started_) return;
+  InstallStartUpServices();
+  SetLoginDialogRunner([userName = std::move(userName), password = std::move(password)](std::string& name,
+                                                                                      std::string& word) {
+    name = userName;
+    word = password;
+    return true;
+  });
+  TSceneFactories& factories = SceneFactories();
+  factories.ServerList = CreateServerListScene;
+  factories.ScreenTypeChooser = CreateScreenTypeChooser;
+  if (withPlayerCard) factories.ServerListCard = CreateServerListCard;
+}
+
+TE2eRoad::~TE2eRoad() {
+  if (!started_) return;
+  SceneFactories() = {};
+  SetLoginDialogRunner(nullptr);
+  RemoveStartUpServices();
+  StopWindowSystem();
+  SetScreenScale(1.0L);
+}
+
+std::unique_ptr<TfrmMain> TE2eRoad::StartForm() {
+  TMainFormServices services;
+  services.ListenForOtherInstances = false;
+  return std::make_unique<TfrmMain>(services);
 }

@@ -27,6 +27,7 @@
 class AbstractScreen;
 class AbstractSprite;
 class PlatformWindow;
+class TfrmMain;
 
 // A left press and release over the middle of the sprite, fed to the window as SDL reports
 // them (a move there first, so the sprite is hovered as a real pointer would leave it).
@@ -79,4 +80,26 @@ class TE2eDriver {
   std::function<std::string()> sceneProbe_;
   std::mutex mutex_;
   std::vector<std::string> sent_;
+};
+
+// What every road to the server list sets up: the window system, the start-up services, a
+// login dialog that answers with this name and password, and the server list's factories
+// (its player card only when asked); all undone, in reverse, when the road goes. Declare
+// it before the form, so the form goes first.
+class TE2eRoad {
+ public:
+  TE2eRoad(std::string userName, std::string password, bool withPlayerCard = true);
+  ~TE2eRoad();
+  TE2eRoad(const TE2eRoad&) = delete;
+  TE2eRoad& operator=(const TE2eRoad&) = delete;
+
+  // Whether the window system started; why not.
+  bool Started() const { return started_; }
+  const std::string& Error() const { return error_; }
+  // The main form, which starts the login; it listens for no other instance.
+  std::unique_ptr<TfrmMain> StartForm();
+
+ private:
+  bool started_ = false;
+  std::string error_;
 };

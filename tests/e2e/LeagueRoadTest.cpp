@@ -9,15 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/ScreenScale.h"
-#include "hall/ServerListCard.h"
-#include "platform/PlatformWindow.h"
-#include "shell/LoginProcess.h"
-#include "shell/Main.h"
 #include "shell/MainForm.h"
-#include "shell/ScreenSetEx.h"
 #include "shell/ServerListSprite.h"
-#include "shell/ServerProcess.h"
 #include "shell/SsoCertificate.h"
 #include "shell/ZelvarLeagueData.h"
 #include "sprites/ScreenInter.h"
@@ -41,24 +34,12 @@ VFlashButton* findFlashButton(VSpriteEngine& engine, std::string_view family) {
 TEST(LeagueRoad, TheServerApiOpensTheLeagueButtonWithTheTokenCookie) {
   TLogFolder logs;
   TE2eDriver driver;
-  std::string error;
-  ASSERT_TRUE(StartWindowSystem(error)) << error;
-  InstallStartUpServices();
-  SetLoginDialogRunner([](std::string& name, std::string& password) {
-    name = "league";
-    password = "secret";
-    return true;
-  });
-  TSceneFactories& factories = SceneFactories();
-  factories.ServerList = CreateServerListScene;
-  factories.ScreenTypeChooser = CreateScreenTypeChooser;
-  factories.ServerListCard = CreateServerListCard;
+  TE2eRoad road("league", "secret");
+  ASSERT_TRUE(road.Started()) << road.Error();
   // Closed until the server API says otherwise.
   GetZelvarLeagueData().CloseAll();
 
-  TMainFormServices services;
-  services.ListenForOtherInstances = false;
-  auto form = std::make_unique<TfrmMain>(services);
+  auto form = road.StartForm();
   driver.SetSceneProbe([&]() -> std::string {
     if (form->ServerList() != nullptr) return "server list";
     if (form->LoginScene() != nullptr) return "login";
@@ -83,11 +64,6 @@ TEST(LeagueRoad, TheServerApiOpensTheLeagueButtonWithTheTokenCookie) {
   form.reset();
   FreeSsoCertificate();
   GetZelvarLeagueData().OpenAll();
-  SceneFactories() = {};
-  SetLoginDialogRunner(nullptr);
-  RemoveStartUpServices();
-  StopWindowSystem();
-  SetScreenScale(1.0L);
 }
 
 }  // namespace

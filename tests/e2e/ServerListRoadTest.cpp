@@ -33,28 +33,17 @@ namespace {
 TEST(ServerListRoad, LogonShowsTheServersNextPagesAndACellEntersTheHall) {
   TLogFolder logs;
   TE2eDriver driver;
-  std::string error;
-  ASSERT_TRUE(StartWindowSystem(error)) << error;
-  InstallStartUpServices();
-  SetLoginDialogRunner([](std::string& name, std::string& password) {
-    name = "e2e";
-    password = "secret";
-    return true;
-  });
+  TE2eRoad road("e2e", "secret");
+  ASSERT_TRUE(road.Started()) << road.Error();
   std::optional<TtagMainServerData> entered;
   TSceneFactories& factories = SceneFactories();
-  factories.ServerList = CreateServerListScene;
-  factories.ScreenTypeChooser = CreateScreenTypeChooser;
-  factories.ServerListCard = CreateServerListCard;
   factories.Hall = [&](const TSceneHost&, const TtagMainServerData& data, std::string_view, std::string_view,
                        std::string_view) -> std::unique_ptr<IHallScene> {
     entered = data;
     return nullptr;
   };
 
-  TMainFormServices services;
-  services.ListenForOtherInstances = false;
-  auto form = std::make_unique<TfrmMain>(services);
+  auto form = road.StartForm();
   driver.SetSceneProbe([&]() -> std::string {
     if (entered) return "hall";
     if (form->ServerList() != nullptr) return "server list";
@@ -109,13 +98,6 @@ TEST(ServerListRoad, LogonShowsTheServersNextPagesAndACellEntersTheHall) {
   EXPECT_EQ(form->ServerList(), nullptr) << "code 4 frees the list";
   EXPECT_EQ(entered->ChosenServerIndex, 8);
   EXPECT_EQ(entered->Servers[8].Name, driver.Server().Halls()[8].Name);
-
-  form.reset();
-  SceneFactories() = {};
-  SetLoginDialogRunner(nullptr);
-  RemoveStartUpServices();
-  StopWindowSystem();
-  SetScreenScale(1.0L);
 }
 
 }  // namespace

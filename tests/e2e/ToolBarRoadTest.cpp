@@ -45,21 +45,10 @@ VSystemTool* findToolBar(AbstractScreen& screen) {
 TEST(ToolBarRoad, SoundOffTheChooserAt800x600AndExitEndsTheClient) {
   TLogFolder logs;
   TE2eDriver driver;
-  std::string error;
-  ASSERT_TRUE(StartWindowSystem(error)) << error;
-  InstallStartUpServices();
-  SetLoginDialogRunner([](std::string& name, std::string& password) {
-    name = "e2e";
-    password = "secret";
-    return true;
-  });
-  TSceneFactories& factories = SceneFactories();
-  factories.ServerList = CreateServerListScene;
-  factories.ScreenTypeChooser = CreateScreenTypeChooser;
+  TE2eRoad road("e2e", "secret", false);
+  ASSERT_TRUE(road.Started()) << road.Error();
 
-  TMainFormServices services;
-  services.ListenForOtherInstances = false;
-  auto form = std::make_unique<TfrmMain>(services);
+  auto form = road.StartForm();
   driver.SetSceneProbe([&]() -> std::string {
     if (form->Closed()) return "closed";
     if (form->ServerList() != nullptr) return "server list";
@@ -115,13 +104,6 @@ TEST(ToolBarRoad, SoundOffTheChooserAt800x600AndExitEndsTheClient) {
   PostCallTo(0, answer);
   ClickSprite(window, screen, *bar->GetExitButton());
   ASSERT_TRUE(driver.WaitForScene("closed"));
-
-  form.reset();
-  SceneFactories() = {};
-  SetLoginDialogRunner(nullptr);
-  RemoveStartUpServices();
-  StopWindowSystem();
-  SetScreenScale(1.0L);
 }
 
 }  // namespace
