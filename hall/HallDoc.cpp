@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "hall/HallProcess.h"
 #include "platform/DebugOutput.h"
 #include "protocol/ProtoDataContain.h"
 
@@ -42,7 +43,12 @@ void THallDoc::CreateProcess(VObject* owner, IHallProcess*& process) {
 
 THallController THallDoc::CreateHallProcess(VObject* owner) {
   if (makeProcess_) return makeProcess_(owner, Screen());
-  return {};
+  THallProcess* process = ::CreateHallProcess(owner, Screen()).release();
+  THallController controller;
+  controller.Process = process;
+  controller.Object = std::shared_ptr<TProcessCtrl>(
+      process, [](TProcessCtrl* p) { FreeHallProcess(static_cast<THallProcess*>(p)); });
+  return controller;
 }
 
 TKRTHallDoc::TKRTHallDoc(VObject* owner, AbstractScreen* screen, const TtagMainServerData& serverData,

@@ -10,9 +10,11 @@
 #include "hall/HallDocBase.h"
 #include "protocol/BusinessHelperInterface.h"
 
-// A controller and the interface the document drives it by (the same object).
+// A controller and the interface the document drives it by (the same object). The
+// owner's deleter is the controller's own: the hall screen's controller may outlive its
+// release until its last box has returned.
 struct THallController {
-  std::unique_ptr<TProcessCtrl> Object;
+  std::shared_ptr<TProcessCtrl> Object;
   IHallProcess* Process = nullptr;
 };
 using THallProcessFactory = std::function<THallController(VObject* owner, AbstractScreen* screen)>;

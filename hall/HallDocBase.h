@@ -49,7 +49,7 @@ inline constexpr int32_t kMaxJoinSeat = 255;
 
 // The modal boxes the document shows; empty members take the client's own boxes. Texts
 // are markup: outside words in them have gone through the memo's literal path.
-struct THallBoxes {
+struct THallDocBoxes {
   // An OK box that closes itself after ms.
   std::function<void(const std::string& text, uint32_t ms)> Info;
   // An OK/Cancel box that closes itself after ms answering Cancel; true for OK.
@@ -61,7 +61,7 @@ struct THallBoxes {
 };
 
 struct THallDocServices {
-  THallBoxes Boxes;
+  THallDocBoxes Boxes;
   // The keep-alive and the delay tester's timers; empty: the installed window timers.
   TIntervalTimerFactory CreateTimer;
 };

@@ -1,6 +1,7 @@
 // The road into the hall: the server list's cell opens the hall on the practice server,
 // which logs the hall on in its two stages and sends its start; the keep-alive goes out
-// after 60 s of the keep-alive timer; a join reaches the main form's hand-over; the hot key
+// after 60 s of the keep-alive timer; a table cell's click joins, and the join reaches the
+// main form's hand-over; the hot key
 // goes back to the server list; a dropped hall link shows one box and goes back too.
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 
 #include "graphics/ScreenScale.h"
 #include "hall/HallDoc.h"
+#include "hall/HallProcess.h"
+#include "hall/HallViews.h"
 #include "hall/ServerListCard.h"
 #include "platform/MessageLoop.h"
 #include "platform/PlatformWindow.h"
@@ -112,6 +115,7 @@ TEST(HallRoad, IntoTheHallKeptAliveToATableBackAndLinkLost) {
   EXPECT_NE(hall->FindUser(Gbk("练习伙伴")), nullptr);
   EXPECT_TRUE(data.Friends().IsBlackMan(Gbk("捣蛋鬼")));
   EXPECT_EQ(data.Chat().Count(), 1) << "only the friend's line";
+  ASSERT_NE(hall->Controller(), nullptr) << "the hall screen shows";
   EXPECT_TRUE(std::filesystem::exists(ScreenshotOf("hall", screen)));
 
   // 60 s of the keep-alive timer.
@@ -121,7 +125,10 @@ TEST(HallRoad, IntoTheHallKeptAliveToATableBackAndLinkLost) {
 
   // A table asked for: the join comes back with the table's first messages, and the main
   // form makes the table on the hall's hand-over.
-  hall->Listener().JoinRoom("005", "e2e", "");
+  auto* process = dynamic_cast<THallProcess*>(hall->Controller());
+  ASSERT_NE(process, nullptr);
+  ASSERT_NE(process->RoomGrid(), nullptr);
+  ClickSprite(*form->Window(), screen, *process->RoomGrid()->Cell(4)->Button());
   ASSERT_TRUE(driver.WaitForSend("[ch_Qiju_Join]", "hall"));
   ASSERT_TRUE(driver.WaitFor("the join at the main form", [&] { return hall->GetJoinRecord().RoomName == "005"; }));
   ASSERT_TRUE(driver.WaitFor("the table made on the hall's hand-over", [&] { return form->Table() != nullptr; }));
