@@ -168,7 +168,20 @@ std::string Utf8LowerAscii(std::string_view s) {
 }
 
 bool GbkEqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && GbkLowerAscii(a) == GbkLowerAscii(b);
+  if (a.size() != b.size()) return false;
+  // Byte by byte without copies: while the two agree, their characters start at the same
+  // places, since only single-byte letters differ between the spellings.
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  for (size_t i = 0; i < a.size();) {
+    const size_t n = GbkCharLength(a, i);
+    if (n == 1) {
+      if (lower(a[i]) != lower(b[i])) return false;
+    } else if (a.substr(i, n) != b.substr(i, n)) {
+      return false;
+    }
+    i += n;
+  }
+  return true;
 }
 
 std::string_view GbkTruncate(std::string_view s, size_t maxBytes) {

@@ -37,6 +37,17 @@ TEST(TextCodec, CaseFoldingLeavesSecondBytesAlone) {
   EXPECT_EQ(GbkLowerAscii("\xE4\xB8\xAD" "AB"), "\xE4\xB8\xAD" "Ab");  // why UTF-8 needs its own
 }
 
+TEST(TextCodec, EqualsNoCaseAgreesWithComparingTheFoldedForms) {
+  // Lead bytes, second bytes that look like letters, a lone lead byte at the end.
+  const std::vector<std::string> texts = {"",        "a",          "A",          "ab",        "aB",
+                                          "\x81\x41", "\x81\x61",   "\x81\x41z", "\x81\x41Z", "\xD5\x5C",
+                                          "Z\x81",    "z\x81",      "\x81",       "\xD5\x5C" "a", "\xD5\x5C" "A",
+                                          "a\x81\x41", "A\x81\x41", "A\x81\x61", "[]", "{}"};
+  for (const std::string& a : texts)
+    for (const std::string& b : texts)
+      EXPECT_EQ(GbkEqualsNoCase(a, b), GbkLowerAscii(a) == GbkLowerAscii(b)) << a << " ~ " << b;
+}
+
 TEST(TextCodec, TruncateNeverKeepsALoneLeadByte) {
   struct Case { std::string in; size_t max; std::string out; };
   for (const Case& c : {Case{"ab", 5, "ab"}, Case{"a\xD7\xA2", 2, "a"}, Case{"a\xD7\xA2", 3, "a\xD7\xA2"},
