@@ -8,7 +8,7 @@
 
 namespace {
 
-using NameList = std::vector<std::string>;
+using NameList = TFriendNameList;
 
 template <typename Item, typename Key>
 Item* findByName(const std::vector<std::unique_ptr<Item>>& items, std::string_view name, Key key) {
@@ -24,26 +24,28 @@ Item* itemAt(const std::vector<std::unique_ptr<Item>>& items, int32_t index) {
   return items[static_cast<size_t>(index)].get();
 }
 
+bool contains(const NameList& list, std::string_view name) { return list.Folded.count(GbkLowerAscii(name)) != 0; }
+
 int32_t indexOfName(const NameList& list, std::string_view name) {
-  for (size_t i = 0; i < list.size(); ++i) {
-    if (GbkEqualsNoCase(list[i], name)) return static_cast<int32_t>(i);
+  if (!contains(list, name)) return -1;
+  for (size_t i = 0; i < list.Names.size(); ++i) {
+    if (GbkEqualsNoCase(list.Names[i], name)) return static_cast<int32_t>(i);
   }
   return -1;
 }
 
-bool contains(const NameList& list, std::string_view name) { return indexOfName(list, name) >= 0; }
-
 // Appends Name when the list does not hold it yet; true when it was added.
 bool addName(NameList& list, std::string_view name) {
-  if (contains(list, name)) return false;
-  list.emplace_back(name);
+  if (!list.Folded.insert(GbkLowerAscii(name)).second) return false;
+  list.Names.emplace_back(name);
   return true;
 }
 
 bool deleteName(NameList& list, std::string_view name) {
   int32_t index = indexOfName(list, name);
   if (index < 0) return false;
-  list.erase(list.begin() + index);
+  list.Names.erase(list.Names.begin() + index);
+  list.Folded.erase(GbkLowerAscii(name));
   return true;
 }
 
@@ -74,6 +76,7 @@ void TUserList::AddOrUpdate(const TtagUser& User, bool KeepGuild) {
   TUser* known = FindByName(User.Name);
   if (!known) {
     items_.push_back(std::make_unique<TUser>(User));
+    byName_.emplace(User.Name, items_.back().get());
   } else if (!KeepGuild) {
     known->user = User;
   } else {
@@ -91,18 +94,21 @@ void TUserList::Remove(std::string_view Name) {
   auto it = std::find_if(items_.begin(), items_.end(),
                          [&](const std::unique_ptr<TUser>& u) { return u->user.Name == Name; });
   if (it == items_.end()) return;
+  byName_.erase((*it)->user.Name);
   items_.erase(it);
   Changed();
 }
 
 void TUserList::Clear() {
   if (items_.empty()) return;
+  byName_.clear();
   items_.clear();
   Changed();
 }
 
 TUser* TUserList::FindByName(std::string_view Name) const {
-  return findByName(items_, Name, [](const TUser& u) -> const std::string& { return u.user.Name; });
+  const auto it = byName_.find(std::string(Name));
+  return it == byName_.end() ? nullptr : it->second;
 }
 
 TUser* TUserList::GetUser(int32_t Index) const { return itemAt(items_, Index); }
@@ -170,7 +176,7 @@ void TFriendList::AddFriend(std::string_view Name) {
 void TFriendList::RemoveFriend(std::string_view Name) {
   int32_t index = indexOfName(friends_, Name);
   if (index < 0) return;
-  if (!IsManager(Name)) friends_.erase(friends_.begin() + index);
+  if (!IsManager(Name)) deleteName(friends_, Name);
   Changed();
 }
 
@@ -225,7 +231,7 @@ bool TFriendList::infoAt(const NameList& List, int32_t Index, TFriendInfo& Info)
     Info = TFriendInfo{};
     return false;
   }
-  return GetInfo(List[static_cast<size_t>(Index)], Info);
+  return GetInfo(List.Names[static_cast<size_t>(Index)], Info);
 }
 
 bool TFriendList::GetFriendInfo(int32_t Index, TFriendInfo& Info) const { return infoAt(friends_, Index, Info); }
@@ -248,7 +254,7 @@ void TFriendList::RemoveGroupMember(std::string_view Name) {
 }
 
 bool TFriendList::GroupHasOthers(std::string_view OwnName) const {
-  return group_.size() > 1 || (group_.size() == 1 && !GbkEqualsNoCase(group_[0], OwnName));
+  return group_.size() > 1 || (group_.size() == 1 && !GbkEqualsNoCase(group_.Names[0], OwnName));
 }
 
 void TFriendList::DoGroupFormed() {
@@ -257,7 +263,7 @@ void TFriendList::DoGroupFormed() {
 
 void TFriendList::Changed() {
   // Case-insensitive order, as the names compare; equal spellings keep their order.
-  std::stable_sort(friends_.begin(), friends_.end(), [](const std::string& a, const std::string& b) {
+  std::stable_sort(friends_.Names.begin(), friends_.Names.end(), [](const std::string& a, const std::string& b) {
     return GbkLowerAscii(a) < GbkLowerAscii(b);
   });
   if (OnChange) OnChange(this);

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/IntervalTimer.h"
@@ -34,7 +36,8 @@ inline constexpr uint8_t kUserSortBySex = 2;
 inline constexpr uint8_t kUserSortByMoney = 3;
 
 // The users in arrival order, or sorted after every change when a sort key is set. Names
-// are matched exactly, byte for byte.
+// are matched exactly, byte for byte; a record's name is its key and is never changed
+// through the record.
 class TUserList : public VObject {
  public:
   TUserList() = default;
@@ -64,6 +67,8 @@ class TUserList : public VObject {
   void sort();
 
   std::vector<std::unique_ptr<TUser>> items_;
+  // The users by name, kept with every change: the friend views ask about every friend.
+  std::unordered_map<std::string, TUser*> byName_;
   TNotifyEvent OnChange;
   bool descending_ = false;
   uint8_t sortKey_ = kUserSortNone;
@@ -104,6 +109,18 @@ struct TFriendInfo {
   bool Online = false;  // the name is in the hall's user list
   bool IsBlackMan = false;
   bool InGroup = false;
+};
+
+// Names held once each (compared without regard to ASCII case) in the list's order, with
+// their folded forms beside them for the look-ups.
+struct TFriendNameList {
+  std::vector<std::string> Names;
+  std::unordered_set<std::string> Folded;
+  size_t size() const { return Names.size(); }
+  void clear() {
+    Names.clear();
+    Folded.clear();
+  }
 };
 
 // The friend, manager, blacklist and group names. Names compare without regard to ASCII
@@ -152,7 +169,7 @@ class TFriendList : public VObject {
   void Changed();
 
  private:
-  using NameList = std::vector<std::string>;
+  using NameList = TFriendNameList;
   bool infoAt(const NameList& list, int32_t index, TFriendInfo& info) const;
 
   const TUserList& users_;

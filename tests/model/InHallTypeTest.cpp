@@ -97,6 +97,28 @@ TEST(TUserList, NamesMatchExactly) {
   EXPECT_EQ(users.Count(), 2);
 }
 
+TEST(TUserList, TheNameIndexFollowsEveryChange) {
+  TUserList users;
+  users.SetSortKey(kUserSortByMoney);
+  users.SetDescending(true);
+  for (int i = 0; i < 50; ++i) users.AddOrUpdate(makeUser("u" + std::to_string(i)), false);
+  TtagUser rich = makeUser("u7");
+  rich.Money = 1000000;
+  users.AddOrUpdate(rich, false);
+  EXPECT_EQ(users.GetUser(0)->user.Name, "u7") << "sorted first";
+  EXPECT_EQ(users.FindByName("u7"), users.GetUser(0));
+  users.Remove("u3");
+  EXPECT_EQ(users.FindByName("u3"), nullptr);
+  EXPECT_EQ(users.Count(), 49);
+  for (int i = 0; i < users.Count(); ++i) EXPECT_EQ(users.FindByName(users.GetUser(i)->user.Name), users.GetUser(i));
+  users.AddOrUpdate(makeUser("u3"), false);
+  EXPECT_EQ(users.FindByName("u3")->user.Name, "u3");
+  users.Clear();
+  EXPECT_EQ(users.FindByName("u7"), nullptr);
+  users.AddOrUpdate(makeUser("u7"), false);
+  EXPECT_EQ(users.FindByName("u7"), users.GetUser(0));
+}
+
 TEST(TUserList, IndexesOutsideTheListGiveNoUser) {
   TUserList users;
   users.AddOrUpdate(makeUser("a"), false);
