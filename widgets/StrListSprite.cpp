@@ -9,14 +9,17 @@
 void VStrListSpriteDoc::Insert(int index, const std::string& text) {
   if (index < 0 || index > Count()) throw std::out_of_range("List index out of bounds");
   Items.insert(Items.begin() + index, text);
+  Folded.insert(GbkLowerAscii(text));
 }
 
 void VStrListSpriteDoc::Delete(int index) {
   if (index < 0 || index >= Count()) throw std::out_of_range("List index out of bounds");
+  Folded.erase(Folded.find(GbkLowerAscii(Items[static_cast<size_t>(index)])));
   Items.erase(Items.begin() + index);
 }
 
 int VStrListSpriteDoc::IndexOf(const std::string& text) const {
+  if (Folded.find(GbkLowerAscii(text)) == Folded.end()) return -1;
   for (int i = 0; i < Count(); ++i) {
     if (GbkEqualsNoCase(Items[static_cast<size_t>(i)], text)) return i;
   }
@@ -170,8 +173,12 @@ void VStrListSprite::Clear() {
   Refresh();
 }
 
+void VStrListSprite::EndUpdate() {
+  if (UpdateDepth > 0 && --UpdateDepth == 0) Refresh();
+}
+
 void VStrListSprite::Refresh() {
-  if (!Doc) return;
+  if (!Doc || UpdateDepth > 0) return;
   int top = TopIndex();
   if (VisibleCount() >= Count()) {
     top = 0;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "graphics/Y_DrawText.h"
@@ -24,11 +25,16 @@ class VStrListSpriteDoc {
   const std::string& Get(int index) const { return Items.at(static_cast<size_t>(index)); }
   void Insert(int index, const std::string& text);
   void Delete(int index);
-  void Clear() { Items.clear(); }
+  void Clear() {
+    Items.clear();
+    Folded.clear();
+  }
   int IndexOf(const std::string& text) const;
 
  private:
   std::vector<std::string> Items;
+  // The items folded, so a text not in the list is answered without a walk.
+  std::unordered_multiset<std::string> Folded;
 };
 
 class VStrListCellSprite : public VLabelSprite {
@@ -99,6 +105,10 @@ class VStrListSprite : public AbstractSprite {
   virtual void Delete(int index);
   virtual void Clear();
   virtual void Refresh();
+  // Between the two the list changes without refreshing its cells; the last EndUpdate
+  // refreshes once. They nest.
+  void BeginUpdate() { ++UpdateDepth; }
+  void EndUpdate();
 
   int GetSelected() const { return Selected; }
   // Clamped to -1..Count - 1.
@@ -158,6 +168,7 @@ class VStrListSprite : public AbstractSprite {
   VScrollBarSprite* ScrollBar = nullptr;
   std::weak_ptr<const void> ScrollBarLife;
   bool UniqueItems = false;
+  int32_t UpdateDepth = 0;
   TARGBColor32 HoverColor = 0xFFFFEEA0u;
   TARGBColor32 SelectedColor = 0xFFF0C080u;
   TARGBColor32 HoverFontColor = 0;

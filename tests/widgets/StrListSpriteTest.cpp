@@ -102,6 +102,35 @@ TEST(StrListSprite, InsertClampsAndUniqueItemsFoldOnlySingleByteLetters) {
   EXPECT_EQ(f.list->IndexOfText("abc"), 1);
 }
 
+TEST(StrListSprite, UniqueItemsAreFoundAgainAfterDeletesAndClears) {
+  ListFixture f(false, {"Ann", "bob", "Ann2"});
+  f.list->SetUniqueItems(true);
+  f.list->Delete(1);
+  EXPECT_EQ(f.list->Insert(9, "BOB"), 2) << "a deleted item is new again";
+  EXPECT_EQ(f.list->Insert(9, "ann"), 0);
+  f.list->Clear();
+  EXPECT_EQ(f.list->Insert(9, "ann"), 0);
+  EXPECT_EQ(f.list->Count(), 1);
+}
+
+TEST(StrListSprite, UpdatesRefreshTheCellsOnceAtTheOutermostEnd) {
+  ListFixture f(false);
+  int refreshes = 0;
+  f.list->SetOnRefreshed([&](VStrListSprite*) { ++refreshes; });
+  f.list->BeginUpdate();
+  f.list->BeginUpdate();
+  for (const char* s : {"a", "b", "c", "d"}) f.list->Insert(f.list->Count(), s);
+  f.list->EndUpdate();
+  EXPECT_EQ(refreshes, 0);
+  EXPECT_EQ(f.captions(), (Captions{"", "", ""}));
+  f.list->EndUpdate();
+  EXPECT_EQ(refreshes, 1);
+  EXPECT_EQ(f.captions(), (Captions{"a", "b", "c"}));
+  f.list->EndUpdate();  // unbalanced: nothing
+  f.list->Insert(0, "z");
+  EXPECT_EQ(refreshes, 2);
+}
+
 TEST(StrListSprite, DeleteKeepsAListAtItsEndAtItsEnd) {
   const struct {
     int32_t position;
