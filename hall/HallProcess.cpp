@@ -367,8 +367,25 @@ void THallProcess::RefreshFriendPanel() {
   RefreshBlacklist();
 }
 
+namespace {
+
+// The list refreshes its cells once, when the refill is done.
+class TListUpdate {
+ public:
+  explicit TListUpdate(VStrListSprite& list) : list_(list) { list_.BeginUpdate(); }
+  ~TListUpdate() { list_.EndUpdate(); }
+  TListUpdate(const TListUpdate&) = delete;
+  TListUpdate& operator=(const TListUpdate&) = delete;
+
+ private:
+  VStrListSprite& list_;
+};
+
+}  // namespace
+
 void THallProcess::RefreshContacts() {
   if (friendTab_ != kFriendTab) return;
+  TListUpdate update(*friendList_);
   friendList_->UpdateSelectedText();
   friendList_->Clear();
   contacts_.clear();
@@ -407,6 +424,7 @@ void THallProcess::RefreshContacts() {
 
 void THallProcess::RefreshBlacklist() {
   if (friendTab_ != kBlacklistTab) return;
+  TListUpdate update(*friendList_);
   friendList_->UpdateSelectedText();
   friendList_->Clear();
   const TFriendList& friends = data_->Friends();
