@@ -40,6 +40,7 @@ struct TE2eOptions {
   std::vector<TPracticeHall> Halls;  // empty: the server's default hall
   std::string HallScript;            // in the debug log's line form
   bool PracticeHall = false;         // without a script: the practice hall's start and answers
+  bool TableSendsOut = false;        // the practice hall's table sends the player back at once
 };
 
 class TE2eDriver {

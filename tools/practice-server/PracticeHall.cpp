@@ -115,6 +115,10 @@ std::vector<TPracticeMessage> PracticeHallAnswer(std::string_view clientText, st
     out.push_back({"[sg_Qiju_Join]", {room, std::string(user), seat, "0"}});
     out.push_back({"[sg_TimeBank_Total]", {"30000"}});
     out.push_back({"[sg_CountDown]", {"0", "1", seat, "15000", "0"}});
+    state.TableRoom = room;
+    state.TableSeat = seat;
+  } else if (m.Name == "[c_PaiRoom_Color]" && state.TableSendsOut && !state.TableRoom.empty()) {
+    out.push_back({"[sg_Qiju_PlayerOut]", {state.TableRoom, state.TableSeat}});
   }
   return out;
 }

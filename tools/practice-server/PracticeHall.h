@@ -30,6 +30,11 @@ struct TPracticeHallState {
   int32_t QueueCount = 0;
   int32_t Joins = 0;
   bool PartnerSpoke = false;  // the other player's two chat lines were sent
+  // At the table: once the client's table has asked for its desk colour, the own seat is
+  // cleared again, which sends the client back to the hall.
+  bool TableSendsOut = false;
+  std::string TableRoom;  // the last join's table and seat
+  std::string TableSeat;
 };
 
 // The other player who answers the first chat line of the client (GBK): a friendly line,

@@ -307,6 +307,7 @@ TScriptOutcome TPracticeServer::playScript(TPracticeLink& link, const std::strin
 
 void TPracticeServer::playPracticeHall(TPracticeLink& link, const std::string& userName, size_t hall) {
   TPracticeHallState state;
+  state.TableSendsOut = options_.TableSendsOut;
   auto sendAll = [&](const std::vector<TPracticeMessage>& messages) {
     for (const TPracticeMessage& m : messages)
       if (!link.SendEnciphered(m.Name, m.Fields)) return false;

@@ -49,6 +49,9 @@ struct TPracticeOptions {
   // Without a script: the practice hall (its start and its answers) instead of just
   // finishing the hall's start.
   bool PracticeHall = false;
+  // In the practice hall: a joined table clears the own seat once the table has asked for
+  // its desk colour, so the client goes back to the hall.
+  bool TableSendsOut = false;
   uint32_t ReadTimeoutMs = 30000;  // a logon step the client does not take in this time ends the link
   TPracticeLog Log;  // nullptr: nothing is logged
   // Each text a client sent (deciphered), with its link's label ("main#1", "hall#2"); on
