@@ -298,3 +298,32 @@ TEST(CardSpriteTest, ACloneKeepsNumberClipPositionAndSize) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CardSpriteTest, TransformedCardsPaintTheirTint) {
+  auto clip = MakeCardClip();
+  AbstractSurface* cell = clip->GetCellSurface(4);
+  const TARGBColor32 tint = 0xFF4080C0;
+  auto expected = MakeTarget(40, 50);
+  expected->GetCanvas().DrawSurfaceTinted(*cell, 6, 9, tint, true);
+
+  // The projected card with its first quad: the tinted card where the card lies.
+  VProjecCardSprite projected(clip.get(), 5, 0);
+  projected.SetPos(6, 9);
+  projected.SetTint(tint);
+  auto drawnProjected = MakeTarget(40, 50);
+  projected.Paint(*drawnProjected);
+  ExpectSamePixels(*drawnProjected, *expected);
+
+  // The rotary card unzoomed: the same.
+  VRotaryCardSprite rotary(clip.get(), 5, 0);
+  rotary.SetPos(6, 9);
+  rotary.SetTint(tint);
+  auto drawnRotary = MakeTarget(40, 50);
+  rotary.Paint(*drawnRotary);
+  ExpectSamePixels(*drawnRotary, *expected);
+  EXPECT_NE(PixelAt(*expected, 10, 15), CellColour(4));
+}
+
+}  // namespace
