@@ -1,0 +1,206 @@
+// Chat on the road: in the practice hall a line typed into the chat bar and sent with Enter
+// goes to the hall, comes back as the hall's echo into the history, and the other player's
+// two lines follow, the hostile one shown as plain text with only its sender as a link;
+// then the user list opens over the bar.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graphics/ScreenScale.h"
+#include "hall/ChatSprite.h"
+#include "hall/ChatState.h"
+#include "hall/HallDoc.h"
+#include "hall/ServerListCard.h"
+#include "platform/MessageLoop.h"
+#include "platform/PlatformWindow.h"
+#include "platform/TextCodec.h"
+#include "platform/WebAddress.h"
+#include "shell/LoginProcess.h"
+#include "shell/Main.h"
+#include "shell/MainForm.h"
+#include "shell/ScreenSetEx.h"
+#include "shell/ServerListSprite.h"
+#include "shell/ServerProcess.h"
+#include "sprites/ScreenInter.h"
+#include "sprites/y_Impl.h"
+#include "table/InRoomDoc.h"
+#include "tests/e2e/E2eDriver.h"
+#include "tests/e2e/HallScreenFactory.h"
+#include "tests/support/LogFolder.h"
+
+namespace {
+
+AbstractSprite* firstServerCell(VSpriteEngine& engine) {
+  for (int i = 0; i < engine.GetSprites().Count(); ++i) {
+    AbstractSprite* s = engine.GetSprites().GetItem(i);
+    for (int j = 0; j < s->GetChildren().Count(); ++j)
+      if (auto* list = dynamic_cast<VServerListSprite*>(s->GetChildren().GetItem(j)))
+        return static_cast<VServerListCellSprite*>(list->Page().Line(0)->Cell(0))->Back();
+  }
+  return nullptr;
+}
+
+void typeText(PlatformWindow& window, const std::string& utf8) {
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  e.text.windowID = SDL_GetWindowID(window.Handle());
+  std::strncpy(e.text.text, utf8.c_str(), sizeof e.text.text - 1);
+  window.HandleSdlEvent(e);
+}
+
+void pressKey(PlatformWindow& window, SDL_Keycode key) {
+  for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.windowID = SDL_GetWindowID(window.Handle());
+    e.key.keysym.sym = key;
+    window.HandleSdlEvent(e);
+  }
+}
+
+struct TShownRun {
+  std::string Text;
+  std::string Name;
+  std::string Anchor;
+};
+
+// The runs of one paragraph of the history, as the memo lays them out.
+std::vector<TShownRun> runsOf(VChatMemoSprite& memo, size_t paragraph) {
+  VDocument& document = memo.GetText()->GetDocument();
+  std::vector<TShownRun> runs;
+  for (const auto& run : VParseText::Parse(document.Paragraphs.at(paragraph)->Text, *document.DefaultAttribute))
+    runs.push_back({run->Text, run->Attribute->GetPlayerName(), run->Attribute->GetAnchor()});
+  return runs;
+}
+
+std::string shownText(const std::vector<TShownRun>& runs) {
+  std::string text;
+  for (const TShownRun& r : runs) text += r.Text;
+  return text;
+}
+
+TEST(HallChatRoad, ALineTypedInTheHallComesBackAndTheHostileAnswerStaysPlainText) {
+  TLogFolder logs;
+  TE2eOptions options;
+  options.PracticeHall = true;
+  options.Halls = {{Gbk("练习场"), 5, 100, 25, 10}};
+  TE2eDriver driver(options);
+  std::string error;
+  ASSERT_TRUE(StartWindowSystem(error)) << error;
+  InstallStartUpServices();
+  SetLoginDialogRunner([](std::string& name, std::string& password) {
+    name = "e2e";
+    password = "secret";
+    return true;
+  });
+  std::vector<std::string> opened;
+  SetWebAddressOpener([&](const std::string& address) {
+    opened.push_back(address);
+    return true;
+  });
+
+  TKRTHallDoc* hall = nullptr;
+  std::unique_ptr<TfrmMain> form;
+  TSceneFactories& factories = SceneFactories();
+  factories.ServerList = CreateServerListScene;
+  factories.ScreenTypeChooser = CreateScreenTypeChooser;
+  factories.ServerListCard = CreateServerListCard;
+  factories.Table = CreateTableScene;
+  factories.Hall = [&](const TSceneHost& host, const TtagMainServerData& data, std::string_view version,
+                       std::string_view code, std::string_view gameCode) {
+    auto scene = CreateHallScene(host, data, version, code, gameCode, {}, [](VObject* owner, AbstractScreen* screen) {
+      TE2eHallScreen made = MakeE2eHallScreen(owner, screen);
+      return THallController{std::move(made.Object), made.Process};
+    });
+    hall = HallDocOf(scene.get());
+    return scene;
+  };
+  TMainFormServices services;
+  services.ListenForOtherInstances = false;
+  form = std::make_unique<TfrmMain>(services);
+  driver.SetSceneProbe([&]() -> std::string {
+    if (form->Hall() != nullptr && hall != nullptr && hall->InitFinished()) return "hall";
+    if (form->Hall() == nullptr && form->ServerList() != nullptr) return "server list";
+    return "";
+  });
+  ASSERT_TRUE(driver.WaitForScene("server list", 20000));
+  AbstractScreen& screen = *form->GameScreen();
+  PlatformWindow& window = *form->Window();
+  AbstractSprite* cell = firstServerCell(*screen.GetEngine());
+  ASSERT_NE(cell, nullptr);
+  ClickSprite(window, screen, *cell);
+  ASSERT_TRUE(driver.WaitForScene("hall"));
+
+  ASSERT_NE(hall->Process(), nullptr);
+  VHallChatSprite* chat = nullptr;
+  VSpriteEngine& engine = *screen.GetEngine();
+  for (int i = 0; i < engine.GetSprites().Count() && !chat; ++i)
+    chat = dynamic_cast<VHallChatSprite*>(engine.GetSprites().GetItem(i));
+  ASSERT_NE(chat, nullptr);
+  // Headless, the pointer is the test's: over the bar, so the history stays shown.
+  chat->SetCursorSource([chat](TPoint& p) {
+    p = {chat->GetX() + 20, chat->GetY() + 10};
+    return true;
+  });
+  VChatMemoSprite& memo = *chat->GetMemo();
+  const size_t before = memo.GetText()->GetDocument().Paragraphs.size();
+
+  ClickSprite(window, screen, *chat->GetTextField());
+  typeText(window, "大家好");
+  pressKey(window, SDLK_RETURN);
+  ASSERT_TRUE(driver.WaitForSend("[ch_Chat]", "hall"));
+  EXPECT_EQ(chat->GetTextField()->GetText(), "");
+  ASSERT_TRUE(driver.WaitFor("the echo and the other player's two lines",
+                             [&] { return memo.GetText()->GetDocument().Paragraphs.size() >= before + 3; }));
+
+  EXPECT_EQ(shownText(runsOf(memo, before)), "e2e" + Gbk(" 说：大家好"));
+  const std::string partner = PracticeChatPartner();
+  EXPECT_EQ(shownText(runsOf(memo, before + 1)), partner + Gbk(" 说：你好，一起打一局吧！"));
+  const std::vector<TShownRun> hostile = runsOf(memo, before + 2);
+  const std::string said = shownText(hostile);
+  EXPECT_EQ(said.rfind(partner + Gbk(" 说："), 0), 0u);
+  EXPECT_NE(said.find("{\\\\anchor=" + Gbk("领奖") + ";file:///bin/sh}"), std::string::npos) << "shown literally";
+  EXPECT_NE(said.find("{\\\\playername=" + Gbk("管理员") + "}"), std::string::npos);
+  for (const TShownRun& run : hostile) {
+    EXPECT_TRUE(run.Anchor.empty()) << run.Text;
+    if (!run.Name.empty()) {
+      EXPECT_EQ(run.Name, partner);
+    }
+  }
+  // The hall keeps the lines in its history as well.
+  EXPECT_GE(hall->HallData().Chat().Count(), 4);
+  screen.GetEngine()->Tick(16);
+  EXPECT_TRUE(std::filesystem::exists(ScreenshotOf("hall-chat", screen)));
+
+  // Every cell of the hostile line clicked: nothing is opened.
+  VMemoSprite& text = *memo.GetText();
+  VDocument& document = text.GetDocument();
+  for (int32_t line = text.GetTopLine(); line < document.GetLineCount(); ++line) {
+    const int32_t y = document.HeightOfLines(line) - document.HeightOfLines(text.GetTopLine()) + 1;
+    for (int32_t x = 1; x < document.GetLayoutWidth(); x += document.GetCellWidth())
+      text.DoMouseUp(TMouseButton::mbLeft, 0, x, y);
+  }
+  EXPECT_TRUE(opened.empty());
+
+  ClickSprite(window, screen, *chat->GetUserListButton());
+  ASSERT_TRUE(driver.WaitFor("the user list", [&] { return chat->GetUserList()->GetVisible(); }));
+  EXPECT_TRUE(std::filesystem::exists(ScreenshotOf("hall-chat-users", screen)));
+
+  hall = nullptr;
+  form.reset();
+  SceneFactories() = {};
+  SetLoginDialogRunner(nullptr);
+  SetWebAddressOpener(nullptr);
+  RemoveStartUpServices();
+  StopWindowSystem();
+  ChatSharedState() = TChatSharedState{};
+  SetScreenScale(1.0L);
+}
+
+}  // namespace
