@@ -329,6 +329,7 @@ void THallProcess::showOwnUser(const TtagUser& user) {
 }
 
 void THallProcess::RefreshAll() {
+  if (!background_) return;  // no screen before the start
   const TUser* own = ownUser();
   toolBar_->SetCaption(data_->Server.Name);
   toolBar_->SetNumber(data_->ServerValue);
@@ -384,6 +385,7 @@ class TListUpdate {
 }  // namespace
 
 void THallProcess::RefreshContacts() {
+  if (!background_) return;  // no screen before the start
   if (friendTab_ != kFriendTab) return;
   TListUpdate update(*friendList_);
   friendList_->UpdateSelectedText();
@@ -423,6 +425,7 @@ void THallProcess::RefreshContacts() {
 }
 
 void THallProcess::RefreshBlacklist() {
+  if (!background_) return;  // no screen before the start
   if (friendTab_ != kBlacklistTab) return;
   TListUpdate update(*friendList_);
   friendList_->UpdateSelectedText();
@@ -464,6 +467,7 @@ void THallProcess::ShowAllRooms() {
 }
 
 void THallProcess::RefreshRooms() {
+  if (!background_) return;  // no screen before the start
   const int32_t page = roomGrid_->PageIndex();
   VCellDocument& cells = roomGrid_->CellDocument();
   cells.Clear();
@@ -495,7 +499,9 @@ void THallProcess::SetRoomListState(const std::string& State) {
   RefreshRooms();
 }
 
-void THallProcess::SetRoomPage(int32_t Page) { roomGrid_->SetPage(Page); }
+void THallProcess::SetRoomPage(int32_t Page) {
+  if (roomGrid_) roomGrid_->SetPage(Page);
+}
 
 void THallProcess::SetInviteLetterCount(int32_t Count) {
   if (TUser* own = ownUser()) own->user.Consortia.InviteValue = Count;
@@ -586,7 +592,7 @@ void THallProcess::InviteClicked() {
 void THallProcess::AskConsortiaInvite(const std::string& Inviter, const std::string& Guild, const std::string& Invitee,
                                       const std::string& Title) {
   TBusy busy(*this);
-  if (TrimIni(Invitee) != TrimIni(data_->UserName)) return;
+  if (!data_ || TrimIni(Invitee) != TrimIni(data_->UserName)) return;
   const std::string question = std::string(kTitleTag) + MemoLiteral(Title) + "  " + std::string(kBlueTag) +
                                MemoLiteral(Inviter) + std::string(kGreyTag) + Gbk("邀请您加入") +
                                std::string(kGuildTag) + MemoLiteral(Guild) + std::string(kGreyTag) +

@@ -261,6 +261,21 @@ TEST(HallScreen, PlayerMoneyBusinessSetsTheCardOnlyForItsNameAndANumber) {
   }
 }
 
+TEST(HallScreen, DocumentCallsBeforeTheStartChangeNothing) {
+  THallScreenFixture f;
+  f.hall->AskConsortiaInvite("Boss", "Guild", "me", "Chief");
+  f.hall->LoadResources(f.data);
+  f.hall->RefreshAll();
+  f.hall->RefreshRooms();
+  f.hall->RefreshFriendPanel();
+  f.hall->SetRoomPage(2);
+  f.hall->AddChatLine("a", "b", "c", 0, false);
+  EXPECT_EQ(f.hall->OwnCard(), nullptr);
+  EXPECT_TRUE(f.shown.empty());
+  f.Start();
+  EXPECT_EQ(f.hall->OwnCard()->GetPlayerName(), "me");
+}
+
 TEST(HallScreen, TheBlockerIsMadeOnceOverTheWholeScreen) {
   THallScreenFixture f;
   f.Start();

@@ -258,14 +258,14 @@ void hall(TKitManifest& m) {
       .Clip("CommonPhraseBg", TKitArt::Panel, 200, 20, 1, 3, 0xFF1A2A48)
       .Picture("CommonPhraseStar", TKitArt::Icon, 8, 8, 0xFFE0C040, "*");
   ListBuilder(m, "pic\\DaTing2\\Queue\\Queue.xml", "Queue", "VQueueSprite.Create")
-      .Clip("QueueBg1", TKitArt::Strip, 230, 150, 4, 1, 0xFF2A4A7A)
-      .Clip("QueueBg2", TKitArt::Strip, 230, 150, 4, 1, 0xFF7A4A2A)
+      .Clip("QueueBg1", TKitArt::Panel, 230, 150, 4, 1, 0xFF2A4A7A)
+      .Clip("QueueBg2", TKitArt::Panel, 230, 150, 4, 1, 0xFF7A4A2A)
       .Button("BtnQueue", 110, 40, 0xFF2E7D32, "排队")
       .Button("BtnQueueCancel", 80, 30, 0xFF8A2E2E, "取消")
       .Clip("BtnQueueMotive1", TKitArt::Strip, 104, 34, 4, 1, 0xFFFFFFA0)
       .Clip("BtnQueueMotive2", TKitArt::Strip, 104, 34, 4, 1, 0xFFFFF080)
       .Clip("BtnQueueMotive3", TKitArt::Strip, 104, 34, 4, 1, 0xFFFFE060)
-      .Digits("QueueCountNumber", 14, 20, 0xFFFFFFFF);
+      .Digits("QueueCountNumber", 18, 24, 0xFFFFFFFF);
   ListBuilder(m, "pic\\Replay\\HallReplay.xml", "HallReplay", "THallProcess.BuildScreen")
       .Button("BtnReplay", 100, 30, 0xFF5A3A8A, "录像")
       .Loader("VReplayListSprite")
