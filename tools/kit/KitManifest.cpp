@@ -295,7 +295,8 @@ void hall(TKitManifest& m) {
 // The table screen's decor and buttons, in the table controller's own list.
 void tableScreen(TKitManifest& m) {
   ListBuilder::Extend(m, "PaiRoom.xml", "TPaiRoomForm")
-      .Picture("BackGround", TKitArt::Frame, 1024, 768, 0xFF3A2A1A)
+      // Opaque round the desk: the screen's repaint draws on what the last frame left.
+      .Picture("BackGround", TKitArt::Rim, 1024, 768, 0xFF3A2A1A, " ")
       .Picture("Desk", TKitArt::Backdrop, 944, 632, 0xFF1E6E3A, " ")
       .Picture("Rule", TKitArt::Panel, 594, 338, 0xFF2A7E4A, "")
       .Clip("flashdiamond", TKitArt::Strip, 32, 32, 8, 1, 0xFFFFFFFF)

@@ -14,7 +14,9 @@
 #include "graphics/Y_Types.h"
 
 // Frame: a panel border around a transparent middle (what a picture is framed with).
-enum class TKitArt { Backdrop, Panel, Button, Digits, Strip, Cards, CardBack, Bar, Shade, Icon, Frame };
+// Rim: an opaque backdrop with a transparent middle inset by a twelfth of its shorter side
+// and a little more, so what a screen puts under it (the table's desk) fills the hole.
+enum class TKitArt { Backdrop, Panel, Button, Digits, Strip, Cards, CardBack, Bar, Shade, Icon, Frame, Rim };
 
 // A picture of a resource list, and with Clip a clip of the same name cut into Cols x Rows
 // cells of CellWidth x CellHeight (a picture alone is one cell).

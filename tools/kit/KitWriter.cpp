@@ -129,6 +129,13 @@ TKitPicture DrawKitPicture(const TKitPictureEntry& e) {
         for (int32_t x = border; x < w - border; ++x) picture.Pixels[static_cast<size_t>(y) * w + x] = 0;
       return picture;
     }
+    case TKitArt::Rim: {
+      TKitPicture picture = DrawBackdrop(w, h, e.Colour, e.Caption);
+      const int32_t border = std::min(w, h) / 11;
+      for (int32_t y = border; y < h - border; ++y)
+        for (int32_t x = border; x < w - border; ++x) picture.Pixels[static_cast<size_t>(y) * w + x] = 0;
+      return picture;
+    }
     case TKitArt::Icon: {
       // A clip of icons: one per cell.
       TKitPicture picture(w * e.Cols, h * e.Rows);
