@@ -26,6 +26,7 @@ constexpr long double kPi = 3.141592653589793238462643383279502884L;
 constexpr TPoint kTimeBankAt[4] = {{680, 362}, {800, 280}, {650, 66}, {162, 280}};
 constexpr TPoint kPlayedRowAt[4] = {{348, 342}, {560, 240}, {348, 126}, {120, 240}};
 constexpr int32_t kBuryCount = 8;
+constexpr TPoint kSeatCardAt[4] = {{466, 638}, {841, 146}, {360, 2}, {-29, 146}};
 
 int32_t truncTimes(int32_t r, long double v) { return static_cast<int32_t>(std::trunc(r * v)); }
 
@@ -85,6 +86,7 @@ TPaiRoomForm::TPaiRoomForm(VGameBase& game, TPaiShiData& data, TRandomGenerator*
 }
 
 TPaiRoomForm::~TPaiRoomForm() {
+  for (TKeptSprite<VRoomPlayerInfoSprite>& card : SeatCards) card.Free();
   StartButton.Free();
   KouDiButton.Free();
   PlayButton.Free();
@@ -314,6 +316,27 @@ void TPaiRoomForm::StoreDeskColor(int32_t colour) {
   WriteCookieInt(Data.GetMyName(), "KRT", "_PaiRoomColor", colour);
 }
 
+VRoomPlayerInfoSprite* TPaiRoomForm::CreatePlayerInfo(int32_t viewSeat) {
+  if (viewSeat < 0 || viewSeat > 3) return nullptr;
+  if (VRoomPlayerInfoSprite* card = SeatCards[viewSeat].Get()) return card;
+  const bool own = viewSeat == 0 && !Data.IsMeLookOn();
+  std::unique_ptr<VRoomPlayerInfoSprite> card;
+  switch (viewSeat) {
+    case 0: card = VRoomPlayerInfoSprite::Create<VBottomPlayerInfoSprite>(Game, own, false); break;
+    case 1: card = VRoomPlayerInfoSprite::Create<VRightPlayerInfoSprite>(Game, own, false); break;
+    case 2: card = VRoomPlayerInfoSprite::Create<VTopPlayerInfoSprite>(Game, own, false); break;
+    default: card = VRoomPlayerInfoSprite::Create<VLeftPlayerInfoSprite>(Game, own, false); break;
+  }
+  card->SetPos(ScaleSize(kSeatCardAt[viewSeat].X), ScaleSize(kSeatCardAt[viewSeat].Y));
+  SeatCards[viewSeat].Set(Game.GetEngine().AddSprite(std::move(card)));
+  return SeatCards[viewSeat].Get();
+}
+
+VRoomPlayerInfoSprite* TPaiRoomForm::GetPlayerInfo(int32_t viewSeat) const {
+  if (viewSeat < 0 || viewSeat > 3) return nullptr;
+  return SeatCards[viewSeat].Get();
+}
+
 VKRTHandCardSprite* TPaiRoomForm::CreateHand() {
   if (VKRTHandCardSprite* hand = Hand.Get()) return hand;
   auto hand = std::make_unique<VKRTHandCardSprite>(ScaleSize(22), ScaleSize(32), ScaleSize(92), ScaleSize(125),
@@ -453,6 +476,8 @@ void TPaiRoomForm::ClearTable() {
   KouDiButton.Free();
   PlayButton.Free();
   for (TKeptSprite<VRandomFlash>& sparkle : RimSparkles) sparkle.Free();
+  for (const TKeptSprite<VRoomPlayerInfoSprite>& card : SeatCards)
+    if (VRoomPlayerInfoSprite* c = card.Get(); c && c->GetTurnMarker()) c->GetTurnMarker()->Stop();
   if (VKRTHandCardSprite* hand = Hand.Get()) {
     hand->SetEnabled(false);
     hand->SetOnPlay(nullptr);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "foundation/RandomGenerator.h"
+#include "hall/RoomPlayerInfoSprite.h"
 #include "graphics/Y_Types.h"
 #include "sprites/GameBase.h"
 #include "sprites/MotiveFrame.h"
@@ -118,6 +119,12 @@ class TPaiRoomForm : public AbstractSprite {
   VButtonSprite* GetDaiDaButton();
   VButtonSprite* GetUnDaiDaButton();
 
+  // ---- Seat cards -------------------------------------------------------------------
+  // The view seat's card, made once with its seat's class and place, on the engine's top
+  // level; the bottom card is the own card unless the local player only watches.
+  VRoomPlayerInfoSprite* CreatePlayerInfo(int32_t viewSeat);
+  VRoomPlayerInfoSprite* GetPlayerInfo(int32_t viewSeat) const;
+
   // ---- Cards ------------------------------------------------------------------------
   // The own hand on the layer; an onlooker's selects nothing and takes no input.
   VKRTHandCardSprite* CreateHand();
@@ -200,6 +207,7 @@ class TPaiRoomForm : public AbstractSprite {
   std::function<void()> OnDaiDa;
   TKeptSprite<VPaiRoomAssistantToolSprite> AssistantTool;
   TKeptSprite<VKRTHandCardSprite> Hand;
+  std::array<TKeptSprite<VRoomPlayerInfoSprite>, 4> SeatCards;
   TKeptSprite<VHandCardSpriteEx> BottomRow;
   std::array<TKeptSprite<VHandCardSpriteEx>, 4> PlayedRows;
   TCardNoArray RejectedCards;

@@ -16,8 +16,10 @@
 #include "shell/SystemTool.h"
 #include "sprites/Animations.h"
 #include "sprites/GameAction.h"
+#include "sprites/MotiveFrame.h"
 #include "sprites/ScreenInter.h"
 #include "table/AssistantTool.h"
+#include "table/KRTHandCard.h"
 #include "table/DeskEffects.h"
 #include "table/PaiRoomForm.h"
 #include "table/TimeBank.h"
@@ -95,7 +97,15 @@ void TPaiRoomProcess::Start() {
   Form = AddSprite(std::move(form));
   FormLife = Form->GetLifeToken();
 
+  for (int32_t seat = 0; seat < Data.SeatCount(); ++seat) Form->CreatePlayerInfo(viewSeat(seat));
+  VKRTHandCardSprite* hand = Form->CreateHand();
+  hand->SetOnPlay([this](VCtrlHandCardSprite*) { playCards(); });
+  if (VRoomPlayerInfoSprite* bottom = Form->GetPlayerInfo(0)) bottom->BringToFront();
+  Form->GetBottomCardsRow()->SetEnabled(false);
+  for (int32_t view = 0; view < 4; ++view) Form->GetPlayedCards(view)->SetEnabled(false);
   Form->GetStartButton()->SetOnClick([this](AbstractSprite*) { startClicked(); });
+  if (VRoomPlayerInfoSprite* bottom = Form->GetPlayerInfo(0); bottom && bottom->GetNetSpeed())
+    bottom->GetNetSpeed()->AddAnimation(std::make_unique<TDelaySprite>(5000, 8000, DelayTester));
 
   PlatformWindow* window = Host() != nullptr ? Host()->GetHandle() : nullptr;
   auto tool = std::make_unique<VSystemTool>(GameBase(), window, std::string(), 2);
@@ -153,6 +163,7 @@ void TPaiRoomProcess::RefreshPlayers() {
   for (int32_t seat = 0; seat < Data.SeatCount(); ++seat) {
     TPlayer* player = Data.GetPlayer(seat);
     if (player == nullptr) continue;
+    if (VRoomPlayerInfoSprite* card = Form->GetPlayerInfo(viewSeat(seat))) fillCard(*card, *player);
     if (!onlooker && seat == Data.GetMySeat() && !player->GetReady()) {
       if (VButtonSprite* start = Form->FindStartButton()) start->SetVisible(true);
     }
@@ -170,6 +181,36 @@ void TPaiRoomProcess::RefreshPlayers() {
   }
 }
 
+void TPaiRoomProcess::fillCard(VRoomPlayerInfoSprite& card, const TPlayer& player) {
+  card.SetPlayerName(player.Name());
+  card.SetMoney(player.GetMoney());
+  TVisualizeInfo visualize;
+  player.GetUserValues(visualize);
+  card.SetVisualize(visualize);
+  TGradeInfo grade;
+  player.GetGradeInfo(grade);
+  card.SetExperienceMax(grade.ExperienceMax);
+  card.SetExperience(grade.Experience);
+  card.SetGrade(grade.Grade);
+  card.SetSubTitle(player.GetUser().RegionText);
+  card.SetConsortia(player.GetUser().Consortia.Name);
+  card.SetConsortiaGrade(player.GetUser().Consortia.Grade);
+  // While the table plays every seat shows ready: no shadow.
+  card.SetReady(Data.GetPlaying() || player.GetReady());
+  card.SetRunAwaySign(player.GetStatus2Flag());
+  card.SetBreakLineSign(player.GetStatus1Flag());
+  card.SetAssociator(player.GetAssociator() ? 1 : 0);
+}
+
+void TPaiRoomProcess::playCards() {
+  VKRTHandCardSprite* hand = FormLife.expired() ? nullptr : Form->GetHand();
+  if (hand == nullptr || Listener == nullptr) return;
+  TCardNoArray cards;
+  hand->GetSelectedCards(cards);
+  if (cards.empty()) return;
+  Listener->DaPai(Data.GetRoomName(), Data.GetMySeat(), Data.GetTrickNo(), cards);
+}
+
 void TPaiRoomProcess::refreshDeskColour() {
   const int32_t colour = Data.GetDeskColor();
   Form->GetAssistantTool()->GetColorChooser()->SetSelected(colour);
@@ -182,12 +223,20 @@ void TPaiRoomProcess::scheduleGradeAdvance(int32_t view) {
   if (layer == nullptr || !IsAnimated()) return;
   auto wait = std::make_unique<VSleepAnimation>(kGradeAdvanceDelayMs);
   wait->SetName("GradeAdvance" + std::to_string(view));
+  TPaiRoomForm* form = Form;
+  const std::weak_ptr<const void> alive = FormLife;
+  wait->SetOnFinish([form, alive, view] {
+    if (alive.expired()) return;
+    if (VRoomPlayerInfoSprite* card = form->GetPlayerInfo(view)) card->PlayGradeAdvance();
+  });
   layer->AddAnimation(std::move(wait));
 }
 
 void TPaiRoomProcess::PlayerReady(int32_t seat) {
   if (IsSoundOn()) GetSoundManager()->PlaySomeOneStart();
-  if (seat == Data.GetMySeat() && !FormLife.expired()) Form->FreeStartButton();
+  if (FormLife.expired()) return;
+  if (seat == Data.GetMySeat()) Form->FreeStartButton();
+  if (VRoomPlayerInfoSprite* card = Form->GetPlayerInfo(viewSeat(seat))) card->SetReady(true);
 }
 
 void TPaiRoomProcess::SeatCountDown(bool start, int32_t ms, uint32_t tick) {
@@ -264,6 +313,14 @@ void TPaiRoomProcess::TimeBankChanged(int32_t seat, int32_t bankMs, bool animate
 
 void TPaiRoomProcess::SetActiveSeat(int32_t seat) {
   if (seat == Data.GetMySeat()) FlashMainWindow();
+  if (!FormLife.expired()) {
+    for (int32_t view = 0; view < 4; ++view)
+      if (VRoomPlayerInfoSprite* card = Form->GetPlayerInfo(view); card && card->GetTurnMarker())
+        if (card->GetTurnMarker()->GetState() == VMotiveFrame::StatePlaying) card->GetTurnMarker()->Stop();
+    if (seat >= 0 && seat < Data.SeatCount())
+      if (VRoomPlayerInfoSprite* card = Form->GetPlayerInfo(viewSeat(seat)); card && card->GetTurnMarker())
+        card->GetTurnMarker()->PlayFor(0);
+  }
   RunChain(NewChain(1));
 }
 
@@ -281,9 +338,12 @@ bool TPaiRoomProcess::HandlePlayerBusiness(std::string_view name) {
   if (message == nullptr || message->GetCount() < 2) return false;
   const std::string& user = message->GetLine(0);
   // An amount that is no 64-bit number is not this message.
-  if (!ParseInt64(message->GetLine(1))) return false;
+  const std::optional<int64_t> amount = ParseInt64(message->GetLine(1));
+  if (!amount) return false;
   const int32_t seat = Data.FindSeatByName(user);
   if (seat < 0 || seat >= Data.SeatCount() || Data.IsLookOn(user)) return false;
+  if (!FormLife.expired())
+    if (VRoomPlayerInfoSprite* card = Form->GetPlayerInfo(viewSeat(seat))) card->SetMoney(*amount);
   return true;
 }
 

@@ -22,6 +22,7 @@
 class AbstractScreen;
 class TPaiRoomForm;
 class TTestDelay;
+class VRoomPlayerInfoSprite;
 class VSystemTool;
 
 // Milliseconds of a count-down still to run: ms less the time since the message arrived at
@@ -158,6 +159,9 @@ class TPaiRoomProcess : public TKRTGameProcess,
   void chainEnded();
   void scheduleGradeAdvance(int32_t viewSeat);
   void refreshDeskColour();
+  void fillCard(VRoomPlayerInfoSprite& card, const TPlayer& player);
+  // The play button and the hand's play gesture: the selected cards, when there are any.
+  void playCards();
   // The seat's pet animation is over at once: its pet goes back to the listener.
   void petShown(TPetEx* pet);
 

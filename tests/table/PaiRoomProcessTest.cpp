@@ -12,9 +12,12 @@
 #include "sprites/GameAction.h"
 #include "table/AssistantTool.h"
 #include "table/DeskEffects.h"
+#include "table/KRTHandCard.h"
 #include "table/PaiRoomForm.h"
 #include "table/PaiRoomProcess.h"
 #include "table/TimeBank.h"
+#include "hall/RoomPlayerInfoSprite.h"
+#include "sprites/MotiveFrame.h"
 #include "tests/table/TableTestKit.h"
 #include "widgets/ControlSprite.h"
 #include "widgets/HintSprite.h"
@@ -44,7 +47,9 @@ class RecordingListener final : public IPaiRoomListener {
   void JiaoFenSelect(const std::string&, int32_t, int32_t) override {}
   void BasePai(const std::string&, int32_t, const TCardNoArray&) override {}
   void JiaoZhuSelect(const std::string&, int32_t, uint8_t) override {}
-  void DaPai(const std::string&, int32_t, int32_t, const TCardNoArray&) override {}
+  void DaPai(const std::string& room, int32_t seat, int32_t trick, const TCardNoArray& cards) override {
+    add("DaPai " + room + " " + std::to_string(seat) + " " + std::to_string(trick) + " " + std::to_string(cards.size()));
+  }
   void GiveUp(const std::string&, int32_t) override {}
   void SvrReplace(const std::string&, int32_t, uint8_t) override {}
   void ConsortiaLeaguer(const std::string&, const std::string&) override {}
@@ -289,6 +294,7 @@ TEST_F(PaiRoomProcessTest, PlayerMoneyOnlyForASeatedPlayerAndA64BitAmount) {
     bool handled;
   } cases[] = {
       {{"east", "9000000000"}, true},
+      {{"east", "-5"}, true},
       {{"east", "12abc"}, false},
       {{"east", "99999999999999999999"}, false},
       {{"stranger", "10"}, false},
@@ -298,6 +304,8 @@ TEST_F(PaiRoomProcessTest, PlayerMoneyOnlyForASeatedPlayerAndA64BitAmount) {
     GetProtoDataContain().PutLines("[s_Player_Money]", c.lines, 0);
     EXPECT_EQ(table.HandlePlayerBusiness("[s_Player_Money]"), c.handled) << c.lines[0];
   }
+  // The last handled amount is on east's card (view seat 1).
+  EXPECT_EQ(table.GetForm()->GetPlayerInfo(1)->GetMoney(), -5);
   EXPECT_FALSE(table.HandlePlayerBusiness("[s_Other]"));
   TtagUser watcher;
   watcher.Name = "watcher";
@@ -312,6 +320,77 @@ TEST_F(PaiRoomProcessTest, RefreshesChangeNothingAfterTheGameEnded) {
   data.SetDeskColor(1);
   table.RefreshPlayers();
   EXPECT_EQ(table.GetForm()->GetAppliedDeskColor(), 0);
+}
+
+TEST_F(PaiRoomProcessTest, SeatCardsFollowTheTableData) {
+  data.GetPlayer(0)->SetReady(true);
+  data.GetPlayer(2)->SetStatus2Flag(true);
+  data.GetPlayer(3)->SetStatus1Flag(true);
+  data.GetPlayer(3)->SetMoney(123456789012);
+  TPaiRoomProcess& table = Make();
+  TPaiRoomForm& form = *table.GetForm();
+  for (int32_t view = 0; view < 4; ++view) ASSERT_NE(form.GetPlayerInfo(view), nullptr) << view;
+  VRoomPlayerInfoSprite& own = *form.GetPlayerInfo(0);
+  EXPECT_TRUE(own.GetOwnCard());
+  EXPECT_EQ(own.GetPlayerName(), "me");
+  // West (view seat 3) is ready: no shadow; the own seat is not.
+  EXPECT_FALSE(form.GetPlayerInfo(3)->GetShadow()->GetVisible());
+  EXPECT_TRUE(own.GetShadow()->GetVisible());
+  EXPECT_TRUE(form.GetPlayerInfo(1)->GetRunAwaySign()->GetVisible());
+  EXPECT_TRUE(form.GetPlayerInfo(2)->GetBreakLineSign()->GetVisible());
+  EXPECT_EQ(form.GetPlayerInfo(2)->GetMoney(), 123456789012);
+  // While the table plays every card shows ready.
+  data.SetPlaying(true);
+  table.RefreshPlayers();
+  for (int32_t view = 0; view < 4; ++view) EXPECT_FALSE(form.GetPlayerInfo(view)->GetShadow()->GetVisible()) << view;
+  // The ready message sets the sign at once.
+  data.SetPlaying(false);
+  table.RefreshPlayers();
+  table.PlayerReady(1);
+  EXPECT_FALSE(own.GetShadow()->GetVisible());
+  // The net-speed sign shows while the link's delay reply is late.
+  ASSERT_NE(own.GetNetSpeed(), nullptr);
+  bool delaySign = false;
+  for (int i = 0; i < own.GetNetSpeed()->AnimationCount(); ++i)
+    delaySign |= dynamic_cast<TDelaySprite*>(own.GetNetSpeed()->GetAnimation(i)) != nullptr;
+  EXPECT_TRUE(delaySign);
+}
+
+TEST_F(PaiRoomProcessTest, AnOnlookersBottomCardIsNotTheOwnCard) {
+  TtagUser me;
+  me.Name = "me";
+  data.SetPlayer(1, TtagUser{});
+  data.SetPlayer(4, me);
+  TPaiRoomProcess& table = Make();
+  ASSERT_NE(table.GetForm()->GetPlayerInfo(0), nullptr);
+  EXPECT_FALSE(table.GetForm()->GetPlayerInfo(0)->GetOwnCard());
+  EXPECT_FALSE(table.GetForm()->GetHand()->GetSelectable());
+}
+
+TEST_F(PaiRoomProcessTest, TheActiveSeatsTurnMarkerAloneRuns) {
+  TPaiRoomProcess& table = Make();
+  table.SetActiveSeat(2);
+  for (int32_t view = 0; view < 4; ++view) {
+    VStrMotiveFrame* marker = table.GetForm()->GetPlayerInfo(view)->GetTurnMarker();
+    ASSERT_NE(marker, nullptr);
+    EXPECT_EQ(marker->GetState() == VMotiveFrame::StatePlaying, view == 1) << view;
+  }
+  table.SetActiveSeat(1);
+  EXPECT_EQ(table.GetForm()->GetPlayerInfo(1)->GetTurnMarker()->GetState(), VMotiveFrame::StateStopped);
+  EXPECT_EQ(table.GetForm()->GetPlayerInfo(0)->GetTurnMarker()->GetState(), VMotiveFrame::StatePlaying);
+}
+
+TEST_F(PaiRoomProcessTest, ThePlayGestureSendsTheSelectedCards) {
+  TPaiRoomProcess& table = Make();
+  VKRTHandCardSprite& hand = *table.GetForm()->GetHand();
+  hand.AddCard(table.GetForm()->NewCardSprite(5, true));
+  hand.SetLeadMode();
+  hand.DoPlay();
+  EXPECT_TRUE(listener.actions.empty());
+  hand.ToggleCard(hand.GetCard(0));
+  hand.DoPlay();
+  ASSERT_EQ(listener.actions.size(), 1u);
+  EXPECT_EQ(listener.actions[0].rfind("DaPai 12 1", 0), 0u) << listener.actions[0];
 }
 
 }  // namespace
