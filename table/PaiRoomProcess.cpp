@@ -5,7 +5,12 @@
 #include <utility>
 
 #include "foundation/NumberText.h"
+#include "hall/ChatMemoSprite.h"
+#include "hall/ChatSprite.h"
+#include "hall/ChatUserListSprite.h"
 #include "hall/PlayerVisualize.h"
+#include "model/InHallType_.h"
+#include "model/TaskPropDataManager.h"
 #include "model/ReplayServer.h"
 #include "model/SoundManager.h"
 #include "platform/DebugOutput.h"
@@ -85,6 +90,8 @@ int32_t TPaiRoomProcess::viewSeat(int32_t seat) const { return Data.ToViewSeat(s
 
 VSystemTool* TPaiRoomProcess::GetSystemTool() const { return SystemToolLife.expired() ? nullptr : SystemTool; }
 
+VChatSprite* TPaiRoomProcess::GetChatTool() const { return ChatToolLife.expired() ? nullptr : ChatTool; }
+
 std::unique_ptr<TAbstractAction> TPaiRoomProcess::NewChain(int ms) {
   AbstractSprite* layer = FormLife.expired() ? nullptr : Form->GetLayer();
   return std::make_unique<TAnimationAction>(layer, std::make_unique<VSleepAnimation>(ms));
@@ -106,6 +113,26 @@ void TPaiRoomProcess::Start() {
   Form->GetStartButton()->SetOnClick([this](AbstractSprite*) { startClicked(); });
   if (VRoomPlayerInfoSprite* bottom = Form->GetPlayerInfo(0); bottom && bottom->GetNetSpeed())
     bottom->GetNetSpeed()->AddAnimation(std::make_unique<TDelaySprite>(5000, 8000, DelayTester));
+
+  auto chat = std::make_unique<VChatSprite>(GameBase(), true);
+  chat->GetMemo()->SetOnClear([this](AbstractSprite*, int32_t) {
+    if (TChatList* list = Data.GetChatList()) list->Clear();
+  });
+  chat->SetOnSend([this](const std::string& self, const std::string& target, const std::string& text) {
+    if (Listener) Listener->SendChat(self, target, text);
+  });
+  chat->SetOnSendGuild([this](const std::string& self, const std::string& target, const std::string& text) {
+    if (OnConsortiaChat) OnConsortiaChat(self, target, text);
+  });
+  chat->SetOnAddFriend([this](const std::string& name) {
+    if (Listener) Listener->AddFriend(name);
+  });
+  chat->SetOnBlacklist([this](const std::string& name) {
+    if (Listener) Listener->AddBadMan(name);
+  });
+  chat->GetMemo()->SetSelfName(Data.GetMyName());
+  ChatTool = AddSprite(std::move(chat));
+  ChatToolLife = ChatTool->GetLifeToken();
 
   PlatformWindow* window = Host() != nullptr ? Host()->GetHandle() : nullptr;
   auto tool = std::make_unique<VSystemTool>(GameBase(), window, std::string(), 2);
@@ -146,7 +173,10 @@ void TPaiRoomProcess::RaiseOverlays() {
   if (VSystemTool* tool = GetSystemTool()) tool->BringToFront();
 }
 
-void TPaiRoomProcess::RaisePanels() { RaiseOverlays(); }
+void TPaiRoomProcess::RaisePanels() {
+  if (VChatSprite* chat = GetChatTool()) chat->BringToFront();
+  RaiseOverlays();
+}
 
 void TPaiRoomProcess::startClicked() {
   if (Listener) Listener->QijuStart(Data.GetRoomName(), Data.GetMySeat());
@@ -174,6 +204,19 @@ void TPaiRoomProcess::RefreshPlayers() {
     }
   }
   refreshDeskColour();
+  if (VChatSprite* chat = GetChatTool()) {
+    chat->SetHostControl(Host() != nullptr ? Host()->GetHostControl() : nullptr);
+    // The chat tool sends the room name as the first field of every chat message.
+    chat->SetSelfName(Data.GetRoomName());
+    const TPlayer* own = Data.GetMyPlayer();
+    chat->SetGuildChannelEnabled(own != nullptr && !own->GetUser().Consortia.Name.empty());
+    if (VChatUserListSprite* users = chat->GetUserList()) {
+      TTaskPropDataManager* props = Data.GetTaskPropManager();
+      users->SetMemberSource(props ? &props->GetLeagueList() : nullptr);
+      users->SetFriendList(Data.GetFriendList());
+      users->SetNameList(&NameList);
+    }
+  }
   if (VSystemTool* tool = GetSystemTool()) {
     tool->SetCaption(Data.GetText28());
     tool->SetNumber(Data.GetValue16());

@@ -22,6 +22,7 @@
 class AbstractScreen;
 class TPaiRoomForm;
 class TTestDelay;
+class VChatSprite;
 class VRoomPlayerInfoSprite;
 class VSystemTool;
 
@@ -146,6 +147,7 @@ class TPaiRoomProcess : public TKRTGameProcess,
 
   TPaiRoomForm* GetForm() const { return Form; }
   VSystemTool* GetSystemTool() const;
+  VChatSprite* GetChatTool() const;
   TPaiShiData& GetData() const { return Data; }
   TTableChainRunner& GetChains() { return Chains; }
   bool GetSettlementShown() const { return SettlementShown; }
@@ -171,6 +173,10 @@ class TPaiRoomProcess : public TKRTGameProcess,
   std::weak_ptr<const void> FormLife;
   std::weak_ptr<const void> SystemToolLife;
   VSystemTool* SystemTool = nullptr;
+  VChatSprite* ChatTool = nullptr;
+  std::weak_ptr<const void> ChatToolLife;
+  // Names the chat tool's user picker offers.
+  TStringArray NameList;
   IPaiRoomListener* Listener = nullptr;
   IPetEventListener* PetListener = nullptr;
   bool SettlementShown = false;

@@ -16,7 +16,9 @@
 #include "table/PaiRoomForm.h"
 #include "table/PaiRoomProcess.h"
 #include "table/TimeBank.h"
+#include "hall/ChatSprite.h"
 #include "hall/RoomPlayerInfoSprite.h"
+#include "widgets/EditSprite.h"
 #include "sprites/MotiveFrame.h"
 #include "tests/table/TableTestKit.h"
 #include "widgets/ControlSprite.h"
@@ -28,14 +30,16 @@ namespace {
 class RecordingListener final : public IPaiRoomListener {
  public:
   void QijuStart(const std::string& room, int32_t seat) override { add("QijuStart " + room + " " + std::to_string(seat)); }
-  void SendChat(const std::string&, const std::string&, const std::string&) override { add("SendChat"); }
+  void SendChat(const std::string& name, const std::string& target, const std::string& text) override {
+    add("SendChat " + name + " " + target + " " + text);
+  }
   void SendChannelChat(const std::string&, const std::string&, uint8_t) override { add("SendChannelChat"); }
   void QijuPlayerOut(const std::string& room, const std::string& name, int32_t seat) override {
     add("QijuPlayerOut " + room + " " + name + " " + std::to_string(seat));
   }
-  void AddFriend(const std::string&) override {}
+  void AddFriend(const std::string& name) override { add("AddFriend " + name); }
   void DeleteFriend(const std::string&) override {}
-  void AddBadMan(const std::string&) override {}
+  void AddBadMan(const std::string& name) override { add("AddBadMan " + name); }
   void DeleteBadMan(const std::string&) override {}
   void ChooseSeat(const std::string&, int32_t, int32_t) override {}
   void GenericLock() override { ++locks; }
@@ -391,6 +395,28 @@ TEST_F(PaiRoomProcessTest, ThePlayGestureSendsTheSelectedCards) {
   hand.DoPlay();
   ASSERT_EQ(listener.actions.size(), 1u);
   EXPECT_EQ(listener.actions[0].rfind("DaPai 12 1", 0), 0u) << listener.actions[0];
+}
+
+TEST_F(PaiRoomProcessTest, TheChatToolSendsThroughTheListenerUnderTheRoomName) {
+  TPaiRoomProcess& table = Make();
+  VChatSprite* chat = table.GetChatTool();
+  ASSERT_NE(chat, nullptr);
+  EXPECT_EQ(chat->GetSelfName(), "12");
+  EXPECT_FALSE(chat->GetGuildChannelEnabled());
+  chat->GetTextField()->SetText("hello");
+  chat->Send();
+  EXPECT_EQ(listener.actions, (std::vector<std::string>{"SendChat 12  hello"}));
+  // Without a listener the actions are dropped.
+  table.SetListener(nullptr);
+  chat->GetTextField()->SetText("again");
+  chat->Send();
+  EXPECT_EQ(listener.actions.size(), 1u);
+  table.SetListener(&listener);
+  TtagUser me = data.GetPlayer(1)->GetUser();
+  me.Consortia.Name = "guild";
+  data.SetPlayer(1, me);
+  table.RefreshPlayers();
+  EXPECT_TRUE(chat->GetGuildChannelEnabled());
 }
 
 }  // namespace
