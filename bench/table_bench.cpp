@@ -1,0 +1,132 @@
+// Frames of the game table at 1024 x 768: four time banks counting down, the rim sparkles,
+// a 33-card shadowed hand, four played rows of rotated cards sliding in, the bottom row
+// and the start button. BM_TableFullFrame paints the whole screen each iteration,
+// BM_TableDirtyFrame ticks 16 ms and repaints by dirty regions as the host does, and
+// BM_TableOverlayFrame paints the whole screen under the 0.5 dimming overlay. The
+// resources are the kit's, written into a program folder of the run's own; the window is
+// SDL's dummy one unless SDL_VIDEODRIVER says else.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "foundation/VirtualFileSystem.h"
+#include "graphics/ScreenScale.h"
+#include "model/InRoomType.h"
+#include "platform/Paths.h"
+#include "platform/PlatformWindow.h"
+#include "sprites/Animations.h"
+#include "sprites/y_Impl.h"
+#include "table/CardSprite.h"
+#include "table/ColorAdjust.h"
+#include "table/KRTHandCard.h"
+#include "table/PaiRoomForm.h"
+#include "table/TimeBank.h"
+#include "tests/support/TempFolder.h"
+#include "tools/kit/KitWriter.h"
+
+namespace {
+
+enum class Mode { Full, Dirty, Overlay };
+
+const char* const kLists[] = {"PaiRoom.xml", "pic\\SystemTool\\SystemTool.xml", "pic\\Player\\Player.xml",
+                              "Pic\\PaiRoom\\AssistantTool\\AssistantTool.xml", "pic\\TimeBank\\TimeBank.xml"};
+
+void buildTable(TPaiRoomForm& form, VGameBase& game) {
+  for (int32_t seat = 0; seat < 4; ++seat) form.GetTimeBank(seat)->Start(600, 3, 2, 1000);
+  VKRTHandCardSprite* hand = form.CreateHand();
+  for (int32_t i = 0; i < 33; ++i) hand->AddCard(form.NewCardSprite(static_cast<TCardNo>(1 + i % 54), true));
+  for (int32_t view = 0; view < 4; ++view) {
+    VHandCardSpriteEx* row = form.GetPlayedCards(view);
+    for (int32_t i = 0; i < 4; ++i) {
+      auto card = std::make_unique<VRotaryCardSprite>(game.GetClips().GetClip("Cards"), static_cast<TCardNo>(10 + i), 0);
+      card->SetWidth(ScaleSize(92));
+      card->SetHeight(ScaleSize(125));
+      row->AddCard(std::move(card));
+    }
+  }
+  VHandCardSpriteEx* bottom = form.GetBottomCardsRow();
+  for (int32_t i = 0; i < 8; ++i) bottom->AddCard(form.NewCardSprite(static_cast<TCardNo>(30 + i), false));
+  form.GetStartButton();
+}
+
+// Keeps the played rows sliding: each row moves 80 pixels back and forth.
+void slideRows(TPaiRoomForm& form, int64_t frame) {
+  for (int32_t view = 0; view < 4; ++view) {
+    VHandCardSpriteEx* row = form.FindPlayedCards(view);
+    if (row == nullptr) continue;
+    const int32_t phase = static_cast<int32_t>((frame + view * 3) % 20);
+    row->SetX(ScaleSize(120 + view * 110) + (phase < 10 ? phase : 20 - phase) * 8);
+  }
+}
+
+void runTable(benchmark::State& state, Mode mode) {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  std::string error;
+  if (!StartWindowSystem(error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  {
+    TTempFolder folder;
+    SetProgramFolder(folder.Path());
+    SetScreenScale(1.0L);
+    WriteKit(folder.Path());
+    InitializeVFS({folder.Path() / kKitPackageName});
+    auto window = PlatformWindow::Create("bench", 0, 0, 1024, 768, false, error);
+    if (!window) {
+      state.SkipWithError(error.c_str());
+      FinalizeVFS();
+      StopWindowSystem();
+      return;
+    }
+    std::unique_ptr<AbstractScreen> screen = GraphicFactory().CreateScreen(*window);
+    screen->GetTimer().SetEnabled(false);
+    screen->SetWidth(1024);
+    screen->SetHeight(768);
+    {
+      VGameBase game(GraphicFactory(), screen.get(), 1);
+      for (const char* list : kLists) game.LoadXml(list);
+      TPaiShiData data;
+      data.SetMyName("bench");
+      TRandomGenerator random(11);
+      TPaiRoomForm& form = *game.GetEngine().AddSprite(std::make_unique<TPaiRoomForm>(game, data, &random));
+      buildTable(form, game);
+      if (mode == Mode::Overlay) game.GetEngine().AddSprite(MakeBrightnessOverlay(0.5, 1024, 768));
+      VYSurface target;
+      target.SetWidth(1024);
+      target.SetHeight(768);
+      screen->Repaint();
+      ProcessWindowEvents();
+      int64_t frame = 0;
+      for (auto _ : state) {
+        slideRows(form, ++frame);
+        game.GetEngine().Tick(16);
+        if (mode == Mode::Dirty) {
+          screen->Repaint();
+          ProcessWindowEvents();
+        } else {
+          game.GetEngine().Paint(&target, {0, 0, 1024, 768}, {});
+          benchmark::DoNotOptimize(target.GetCanvas());
+        }
+      }
+    }
+    screen.reset();
+    window.reset();
+    FinalizeVFS();
+  }
+  StopWindowSystem();
+}
+
+void BM_TableFullFrame(benchmark::State& state) { runTable(state, Mode::Full); }
+void BM_TableDirtyFrame(benchmark::State& state) { runTable(state, Mode::Dirty); }
+void BM_TableOverlayFrame(benchmark::State& state) { runTable(state, Mode::Overlay); }
+
+BENCHMARK(BM_TableFullFrame)->Unit(benchmark::kMicrosecond)->Iterations(300)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TableDirtyFrame)->Unit(benchmark::kMicrosecond)->Iterations(300)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TableOverlayFrame)->Unit(benchmark::kMicrosecond)->Iterations(300)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+BENCHMARK_MAIN();
