@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/LocalCfg.h"
 #include "model/InRoomType.h"
 #include "model/UnitSystemFunc.h"
 #include "protocol/ProtoDataContain.h"
@@ -417,6 +418,42 @@ TEST_F(PaiRoomProcessTest, TheChatToolSendsThroughTheListenerUnderTheRoomName) {
   data.SetPlayer(1, me);
   table.RefreshPlayers();
   EXPECT_TRUE(chat->GetGuildChannelEnabled());
+}
+
+// The table as the player sees it while seats wait, after the own start, and in desk
+// colour 2, written for a look as "<build>/screens/table-*.png".
+TEST_F(PaiRoomProcessTest, ScreenshotsOfTheWaitingReadyAndTintedTable) {
+  const std::string savedPath = LocalCfg.VisualizePath;
+  LocalCfg.VisualizePath = kKitVisualizePath;
+  const char* names[] = {"west", "me", "east", "north"};
+  for (int32_t seat = 0; seat < 4; ++seat) {
+    TtagUser user;
+    user.Name = names[seat];
+    user.Money = 1000 * (seat + 1);
+    user.Grade.Grade = seat + 3;
+    user.Grade.ExperienceMax = 100;
+    user.Grade.Experience = 20 * seat;
+    user.Visualize = TVisualizeInfo{1, 1, 1, 1, 1};
+    data.SetPlayer(seat, user);
+  }
+  TPaiRoomProcess& table = Make();
+  table.SeatCountDown(true, 15000, now);
+  Tick(500, 50);
+  EXPECT_TRUE(std::filesystem::exists(WriteTableScreenshot(table.Engine(), "table-waiting")));
+  table.GetForm()->FindStartButton()->Click();
+  ASSERT_EQ(listener.actions.back(), "QijuStart 12 1");
+  data.GetPlayer(1)->SetReady(true);
+  table.PlayerReady(1);
+  table.StartCountDown(1, 0, 0, false);
+  table.RefreshPlayers();
+  Tick(100, 50);
+  EXPECT_EQ(table.GetForm()->FindStartButton(), nullptr);
+  EXPECT_TRUE(std::filesystem::exists(WriteTableScreenshot(table.Engine(), "table-ready")));
+  table.GetForm()->GetAssistantTool()->GetColorChooser()->GetButton(2)->Click();
+  Tick(100, 50);
+  EXPECT_EQ(ReadCookieInt("me", "KRT", "_PaiRoomColor", -1), 2);
+  EXPECT_TRUE(std::filesystem::exists(WriteTableScreenshot(table.Engine(), "table-desk-colour")));
+  LocalCfg.VisualizePath = savedPath;
 }
 
 }  // namespace
