@@ -132,6 +132,8 @@ TEST(HallRoad, IntoTheHallKeptAliveToATableBackAndLinkLost) {
   ASSERT_TRUE(driver.WaitForSend("[ch_Qiju_Join]", "hall"));
   ASSERT_TRUE(driver.WaitFor("the join at the main form", [&] { return hall->GetJoinRecord().RoomName == "005"; }));
   ASSERT_TRUE(driver.WaitFor("the table made on the hall's hand-over", [&] { return form->Table() != nullptr; }));
+  // The table's own screen: the seats, the start button and the tool bar of the table.
+  EXPECT_TRUE(std::filesystem::exists(ScreenshotOf("table-joined", screen)));
   EXPECT_EQ(hall->FinishCode(), THallFinishCode::JoinTable);
   EXPECT_EQ(hall->GetJoinRecord().OwnUser.Name, "e2e");
 
