@@ -250,7 +250,8 @@ void TRoomDoc_Base::OnQijuJoin(const TtagUser& user, int32_t seat, bool ready) {
 }
 
 void TRoomDoc_Base::OnQijuPlayerOut(int32_t seat) {
-  if (seat == data_->GetMySeat()) {
+  // -1 is also the own seat while the own name was never found: that is no leave.
+  if (seat >= 0 && seat == data_->GetMySeat()) {
     LeaveTable();
     return;
   }

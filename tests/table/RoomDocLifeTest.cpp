@@ -157,6 +157,16 @@ TEST_F(TableDocTest, LeavingHoldsEverythingUntilTheHallReleasesIt) {
   EXPECT_TRUE(log.empty() || log == Lines{"~controller"});
 }
 
+TEST_F(TableDocTest, AJoinAtASeatFromOutsideLeavesNoOwnSeatToLeaveFrom) {
+  joinRecord.Seat = 300;  // refused: the own name sits nowhere
+  join();
+  startAndUnlock();
+  post("[sg_Qiju_PlayerOut]", {"x", "-1"});
+  pump();
+  EXPECT_EQ(finished, 0);
+  EXPECT_EQ(dispatcher.BusyCount(), 0);
+}
+
 TEST_F(TableDocTest, AStartThatFailsStillReleasesItsLock) {
   nextStartFailure = "no pictures";
   join();
