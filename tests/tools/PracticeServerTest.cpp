@@ -349,6 +349,54 @@ TEST(PracticeServer, ThePracticeHallStartsItsHallAndAnswersTheHallScreen) {
   EXPECT_EQ(server->DropHallLinks(), 1);
   EXPECT_TRUE(PumpUntil([&] { return hall.Disconnected; }));
 }
+TEST(PracticeHallTable, TheOwnSeatIsClearedAfterTheDeskColourWhenAskedAndAtTheReturnButton) {
+  for (bool sendsOut : {false, true}) {
+    SCOPED_TRACE(sendsOut);
+    TPracticeHallState state;
+    state.TableSendsOut = sendsOut;
+    EXPECT_TRUE(PracticeHallAnswer(BuildGameMessage("[cg_Qiju_PlayerOut]", {"005", "me", "0"}), "me", state).empty())
+        << "no table yet";
+    PracticeHallAnswer(BuildGameMessage("[ch_Qiju_Join]", {"005", "me", ""}), "me", state);
+    const auto colour = PracticeHallAnswer(BuildGameMessage("[c_PaiRoom_Color]", {"0"}), "me", state);
+    ASSERT_EQ(colour.size(), sendsOut ? 1u : 0u);
+    if (sendsOut) {
+      EXPECT_EQ(colour[0].Name, "[sg_Qiju_PlayerOut]");
+      EXPECT_EQ(colour[0].Fields, (std::vector<std::string>{"005", "0"}));
+    }
+    const auto out = PracticeHallAnswer(BuildGameMessage("[cg_Qiju_PlayerOut]", {"005", "me", "0"}), "me", state);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].Fields, (std::vector<std::string>{"005", "0"}));
+  }
+}
+
+TEST(PracticeServer, AJoinInTheGuidedPracticeHallPlaysTheGuidedHand) {
+  TLogFolder logs;
+  TPracticeOptions options;
+  options.PracticeHall = true;
+  options.GuidedTable = true;
+  auto server = startServer(std::move(options));
+  TPracticeClient hall(TPracticeClient::TKind::Hall, "e2e", server->HallPort(0));
+  hall.Connect();
+  auto has = [&](std::string_view name) {
+    for (const std::string& text : hall.Received) {
+      if (ParseGameMessage(text).Name == name) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(PumpUntil([&] { return has("[sh_Init_Finish]"); }));
+  hall.Send("0000[ch_Qiju_Join]007\re2e\r");
+  ASSERT_TRUE(PumpUntil([&] { return has("[sg_Qiju_Join]"); }));
+  TParsedGameMessage joined;
+  for (const std::string& text : hall.Received) {
+    if (ParseGameMessage(text).Name == "[sh_Qiju_Join_Self]") joined = ParseGameMessage(text);
+  }
+  EXPECT_EQ(joined.Fields, (std::vector<std::string>{"007", "e2e", "0", "0"}));
+  EXPECT_FALSE(has("[sg_TimeBank_Total]")) << "the hand waits for the table first";
+  hall.Send("0000[c_PaiRoom_Color]0");
+  ASSERT_TRUE(PumpUntil([&] { return has("[sg_Qiju_WaitStart]"); }));
+  hall.Disconnect();
+}
+
 namespace {
 
 TEST(PracticeHallChat, ChatAndGuildLinesComeBackAndAnotherPlayerSpeaksOnce) {

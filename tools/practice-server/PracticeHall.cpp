@@ -119,6 +119,9 @@ std::vector<TPracticeMessage> PracticeHallAnswer(std::string_view clientText, st
     state.TableSeat = seat;
   } else if (m.Name == "[c_PaiRoom_Color]" && state.TableSendsOut && !state.TableRoom.empty()) {
     out.push_back({"[sg_Qiju_PlayerOut]", {state.TableRoom, state.TableSeat}});
+  } else if (m.Name == "[cg_Qiju_PlayerOut]" && !state.TableRoom.empty()) {
+    // The table's return button: the own seat is cleared, which ends the client's table.
+    out.push_back({"[sg_Qiju_PlayerOut]", {state.TableRoom, state.TableSeat}});
   }
   return out;
 }

@@ -4,7 +4,7 @@
 // from a sender the user has blacklisted, then "[sh_Init_Finish]"), and the answers to what
 // the hall screen sends: the delay probe, table pages, the queue, friend and blacklist
 // changes, chat and guild lines (echoed) and the join of a table, which comes with the table's first messages in the same
-// burst. "[ch_Living]" needs no answer.
+// burst; the table's return button clears the own seat again. "[ch_Living]" needs no answer.
 
 #include <cstdint>
 #include <set>

@@ -10,6 +10,7 @@
 #include "platform/TextCodec.h"
 #include "platform/Secrets.h"
 #include "protocol/ClientLogon.h"
+#include "tools/practice-server/PracticeTable.h"
 
 namespace {
 
@@ -252,7 +253,7 @@ void TPracticeServer::serveHall(TPracticeLink& link, size_t hall) {
   if (!user) return;
   if (!link.SendEnciphered("[sh_Logon]", {"0", *user, "0", "0", Gbk("欢迎来到练习场")})) return;
   if (!options_.HallScript.Steps.empty()) {
-    TScriptOutcome outcome = playScript(link, *user);
+    TScriptOutcome outcome = playScript(link, *user, options_.HallScript);
     log(outcome.Passed ? "script passed" : "script failed: " + outcome.Failure);
     {
       std::lock_guard lock(mutex_);
@@ -272,14 +273,16 @@ void TPracticeServer::serveHall(TPracticeLink& link, size_t hall) {
   }
 }
 
-TScriptOutcome TPracticeServer::playScript(TPracticeLink& link, const std::string& userName) {
+TScriptOutcome TPracticeServer::playScript(TPracticeLink& link, const std::string& userName, const TScript& script,
+                                           const std::map<std::string, std::string>& extra) {
   std::map<std::string, std::string> values = {{"seat", "0"}, {"room", "1"}};
-  for (const auto& [key, value] : options_.HallScript.Values) values[key] = value;
+  for (const auto& [key, value] : extra) values[key] = value;
+  for (const auto& [key, value] : script.Values) values[key] = value;
   values["name"] = userName;
   auto failed = [](const TScriptStep& step, std::string_view why) {
     return TScriptOutcome{false, "line " + std::to_string(step.LineNumber) + ": " + step.Line + " (" + std::string(why) + ")"};
   };
-  for (const TScriptStep& step : options_.HallScript.Steps) {
+  for (const TScriptStep& step : script.Steps) {
     const std::string text = ExpandPlaceholders(step.Text, values);
     if (step.What == TScriptStep::Kind::Send) {
       if (!link.Send(text)) return failed(step, "could not be sent");
@@ -319,6 +322,16 @@ void TPracticeServer::playPracticeHall(TPracticeLink& link, const std::string& u
     const TLinkRead result = link.Read(text, 1000);
     if (result == TLinkRead::Closed || result == TLinkRead::Broken) return;
     if (result != TLinkRead::Message) continue;
+    const TParsedGameMessage m = ParseGameMessage(text);
+    if (options_.GuidedTable && m.Name == "[ch_Qiju_Join]") {
+      static const TScript guided = ParseScript(PracticeGuidedHandScript());
+      const std::string room = m.Fields.empty() || m.Fields[0].empty() ? "001" : m.Fields[0];
+      state.TableRoom = room;
+      state.TableSeat = std::to_string(TGuidedHand::kOwnSeat);
+      const TScriptOutcome outcome = playScript(link, userName, guided, {{"room", room}});
+      log(outcome.Passed ? "guided hand played" : "guided hand stopped: " + outcome.Failure);
+      continue;
+    }
     if (!sendAll(PracticeHallAnswer(text, userName, state))) return;
   }
 }

@@ -52,6 +52,10 @@ struct TPracticeOptions {
   // In the practice hall: a joined table clears the own seat once the table has asked for
   // its desk colour, so the client goes back to the hall.
   bool TableSendsOut = false;
+  // In the practice hall: a join plays the guided hand of the practice table
+  // (PracticeTable.h) instead of sending the table's first messages; afterwards the hall
+  // answers again.
+  bool GuidedTable = false;
   uint32_t ReadTimeoutMs = 30000;  // a logon step the client does not take in this time ends the link
   TPracticeLog Log;  // nullptr: nothing is logged
   // Each text a client sent (deciphered), with its link's label ("main#1", "hall#2"); on
@@ -111,7 +115,9 @@ class TPracticeServer {
   void playPracticeHall(TPracticeLink& link, const std::string& userName, size_t hall);
   // The two-stage logon; the user's name, or nothing when the link ended on the way.
   std::optional<std::string> logon(TPracticeLink& link, TLinkKind kind);
-  TScriptOutcome playScript(TPracticeLink& link, const std::string& userName);
+  // extra: placeholder values before those of the script itself.
+  TScriptOutcome playScript(TPracticeLink& link, const std::string& userName, const TScript& script,
+                            const std::map<std::string, std::string>& extra = {});
   void log(std::string_view line) const;
 
   TPracticeOptions options_;
