@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "foundation/GamePublic.h"
+#include "hall/BadManListFile.h"
 #include "model/ClientGlobals.h"
 #include "model/ReplayServer.h"
 #include "model/UnitPassword.h"
@@ -305,6 +306,10 @@ void THallDocBase::OnLogon(std::string_view, int32_t value2, int32_t value3, std
   d.LogonValue2 = value3;
   d.LogonText = text4;
   d.Chat().SetMaxCount(kHallChatHistoryLines);
+  // The server's answers put the names on the blacklist; the file only waits to be sent.
+  // A shared replay has no link: its names stay in the file for a real logon.
+  if (!HasSharedReplayParams())
+    UploadPendingBadMans(d.UserName, [this](const std::string& name) { command_->AddBadMan(name); });
   RefreshView();
   if (ReplayServer() != nullptr && HasSharedReplayParams()) startSharedReplay();
   shortCuts_->UnregisterOwner(this);

@@ -17,12 +17,15 @@
 #include "net/GameMessageFormat.h"
 #include "platform/DebugOutput.h"
 #include "platform/MessageLoop.h"
+#include "platform/Paths.h"
 #include "platform/TextCodec.h"
 #include "protocol/ClientLogon.h"
 #include "protocol/ProtoDataContain.h"
 #include "tests/support/FakeIntervalTimer.h"
+#include "tests/support/FileFixtures.h"
 #include "tests/support/LogFolder.h"
 #include "tests/support/LoopbackPeers.h"
+#include "tests/support/TempFolder.h"
 #include "widgets/MemoSprite.h"
 
 namespace {
@@ -318,6 +321,46 @@ TEST_F(HallDocTest, TwoStageLogonOnTheLoopbackHallAndTheKeepAlive) {
   EXPECT_EQ(log.find(digest), std::string::npos);
   EXPECT_EQ(log.find(keyList), std::string::npos);
   EXPECT_EQ(log.find(std::string(reinterpret_cast<const char*>(session.data()), 4)), std::string::npos);
+}
+
+// A program folder one below a scratch folder, so "..\tmpBadMan.vol" is the test's own.
+class TScratchProgramFolder {
+ public:
+  TScratchProgramFolder() : saved_(ProgramFolder()) {
+    std::filesystem::create_directories(scratch.Path() / "bin");
+    SetProgramFolder(scratch.Path() / "bin");
+  }
+  ~TScratchProgramFolder() { SetProgramFolder(saved_); }
+  TTempFolder scratch;
+
+ private:
+  std::filesystem::path saved_;
+};
+
+TEST_F(HallDocTest, TheHallLogonSendsTheOwnPendingBlacklistAndClearsIt) {
+  TScratchProgramFolder program;
+  const std::filesystem::path pending = program.scratch.Path() / "tmpBadMan.vol";
+  WriteFileBytes(pending, "[other]\r\nx=\r\n[E2E]\r\nbad1=\r\nbad2=\r\n");
+  FrameServer peer;
+  make(12, peer.Port());
+  doc->Start();
+  ASSERT_TRUE(PumpUntil([&] { return peer.WaitForFrames(1, 0); }));
+  TCipherState session{};
+  for (size_t i = 0; i < session.size(); ++i) session[i] = static_cast<uint8_t>(29 * i + 5);
+  ASSERT_TRUE(peer.SendText("0000[sh_Logon_Validate]0\r" + LogonKeyList("e2e", session)));
+  ASSERT_TRUE(PumpUntil([&] { return peer.WaitForFrames(2, 0); }));
+  // Reading the enciphered logon moves the server's state on, as the client's moved.
+  std::string logon = peer.Frames()[1].Text.substr(4);
+  DecipherBuffer(logon.data(), logon.data(), logon.size(), session);
+  // Nothing is sent before the hall's logon is complete.
+  EXPECT_EQ(ReadFileBytes(pending), "[other]\r\nx=\r\n[E2E]\r\nbad1=\r\nbad2=\r\n");
+  ASSERT_TRUE(peer.SendEnciphered("[sh_Logon]0\re2e\r3\r4\rhi", session));
+  ASSERT_TRUE(PumpUntil([&] { return peer.WaitForFrames(4, 0); }));
+  EXPECT_EQ(peer.Frames()[2].Text, "0000[ch_BadMans_Add]bad1");
+  EXPECT_EQ(peer.Frames()[3].Text, "0000[ch_BadMans_Add]bad2");
+  EXPECT_EQ(ReadFileBytes(pending), "[other]\r\nx=\r\n");
+  // The server's answers change the blacklist, not the upload.
+  EXPECT_FALSE(doc->HallData().Friends().IsBlackMan("bad1"));
 }
 
 TEST_F(HallDocTest, ALinkLossShowsOneBoxThenEndsWithCodeThreeOnce) {
