@@ -1,6 +1,6 @@
-// Frames of the game table at 1024 x 768: four time banks counting down, the rim sparkles,
-// a 33-card shadowed hand, four played rows of rotated cards sliding in, the bottom row
-// and the start button. BM_TableFullFrame paints the whole screen each iteration,
+// Frames of the game table at 1024 x 768: four seat cards, four time banks counting down,
+// the rim sparkles, a 33-card shadowed hand, four played rows of rotated cards moving, the
+// bottom row and the start button. BM_TableFullFrame paints the whole screen each iteration,
 // BM_TableDirtyFrame ticks 16 ms and repaints by dirty regions as the host does, and
 // BM_TableOverlayFrame paints the whole screen under the 0.5 dimming overlay. The
 // resources are the kit's, written into a program folder of the run's own; the window is
@@ -30,10 +30,16 @@ namespace {
 
 enum class Mode { Full, Dirty, Overlay };
 
-const char* const kLists[] = {"PaiRoom.xml", "pic\\SystemTool\\SystemTool.xml", "pic\\Player\\Player.xml",
-                              "Pic\\PaiRoom\\AssistantTool\\AssistantTool.xml", "pic\\TimeBank\\TimeBank.xml"};
+const char* const kLists[] = {"PaiRoom.xml",
+                              "pic\\Associator\\Associator.xml",
+                              "pic\\SystemTool\\SystemTool.xml",
+                              "pic\\Player\\Player.xml",
+                              "Pic\\PaiRoom\\AssistantTool\\AssistantTool.xml",
+                              "pic\\TimeBank\\TimeBank.xml",
+                              "pic\\Pet\\Pet.xml"};
 
 void buildTable(TPaiRoomForm& form, VGameBase& game) {
+  for (int32_t view = 0; view < 4; ++view) form.CreatePlayerInfo(view);
   for (int32_t seat = 0; seat < 4; ++seat) form.GetTimeBank(seat)->Start(600, 3, 2, 1000);
   VKRTHandCardSprite* hand = form.CreateHand();
   for (int32_t i = 0; i < 33; ++i) hand->AddCard(form.NewCardSprite(static_cast<TCardNo>(1 + i % 54), true));
