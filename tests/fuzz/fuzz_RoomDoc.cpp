@@ -1,7 +1,8 @@
 // fuzz-deps: table
 // Any field lists under every table and guild name into the table document, with a
-// controller that hands pets back late, closes the settlement and goes away on command:
-// nothing crashes, and no lock count of the hall's dispatcher ever goes below 0.
+// controller that hands pets back late and closes a settlement it shows, on command:
+// nothing crashes, and no lock of the hall's dispatcher is ever released more often than
+// taken.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -64,7 +65,7 @@ class Controller final : public TProcessCtrl,
   void WaitGameStarted() override {}
   void PlayerStatusChanged(int32_t) override {}
   void PlayerReturned(int32_t) override {}
-  void GameEnded() override {}
+  void GameEnded() override { Ended = true; }
   void SetActiveSeat(int32_t) override {}
   void SetAnimated(bool) override {}
   void SetOnChannelChat(TRoomChannelChatEvent) override {}
@@ -118,6 +119,8 @@ class Controller final : public TProcessCtrl,
   void TimeBankChanged(int32_t, int32_t, bool) override {}
   bool HandleBusiness(std::string_view) override { return false; }
 
+  bool Ended = false;  // the settlement shows: only then can it close
+
   void AnswerPets() {
     std::vector<TPetEx*> pets;
     pets.swap(pets_);
@@ -135,8 +138,8 @@ bool countsValid(const TDispatcher& d) { return d.BusyCount() >= 0 && d.GenericC
 
 }  // namespace
 
-// Each line: one byte choosing the name (0xFF: the pets are handed back, 0xFE: the
-// controller finishes, as when the settlement closes), then the fields separated by "|".
+// Each line: one byte choosing the name (0xFF: the pets are handed back, 0xFE: a shown
+// settlement closes and the controller finishes), then the fields separated by "|".
 std::vector<std::string> FuzzSeeds() {
   return {
       std::string(1, '\x02') + "x|p1|1|1\n" + std::string(1, '\x09') + "x|1|2|3|4\n" + std::string(1, '\x10') +
@@ -151,6 +154,14 @@ std::vector<std::string> FuzzSeeds() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   EnterFuzzScratchFolder("fuzz-roomdoc-");
+  // The dispatcher refuses to take a count below 0 and says so: that is the fault looked for.
+  SetDebugOutputHook([](std::string_view line) {
+    constexpr std::string_view kRefused = ": the count is already 0, ignored";
+    if (line.substr(0, 12) == "TDispatcher." && line.size() >= kRefused.size() &&
+        line.substr(line.size() - kRefused.size()) == kRefused && line.find('\r') == std::string_view::npos) {
+      __builtin_trap();
+    }
+  });
   std::string_view in(reinterpret_cast<const char*>(data), size);
   TDispatcher dispatcher;
   TNullHallDoc hall;
@@ -192,7 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (choice == 0xFF) {
       if (controller) controller->AnswerPets();
     } else if (choice == 0xFE) {
-      if (controller) controller->DoFinish();
+      if (controller && controller->Ended) controller->DoFinish();
     } else {
       std::string text = "0000" + std::string(kNames[choice % kNameCount]);
       std::string fields(line.substr(1));
