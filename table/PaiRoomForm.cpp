@@ -97,6 +97,7 @@ TPaiRoomForm::~TPaiRoomForm() {
   StartAnimation.Free();
   DaiDaButton.Free();
   UnDaiDaButton.Free();
+  FreeOpeningTopLevel();
   Layer.Free();
 }
 
@@ -473,6 +474,7 @@ void TPaiRoomForm::ReturnRejectedCards(int32_t seat) {
 }
 
 void TPaiRoomForm::ClearTable() {
+  ClearOpening();
   KouDiButton.Free();
   PlayButton.Free();
   for (TKeptSprite<VRandomFlash>& sparkle : RimSparkles) sparkle.Free();

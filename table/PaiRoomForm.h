@@ -29,6 +29,14 @@ class VColorFlash;
 class VPaiRoomAssistantToolSprite;
 class VRandomFlash;
 class VTimeBankCountDownSprite;
+class VButterFly;
+class VDeFenMianBan;
+class VHandCardSprite;
+class VJiaoFenMianBan;
+class VJiaoFenSprite;
+class VJiaoZhuSprite;
+class VKouDiSprite;
+class VPopupOperateSprite;
 
 // A sprite the form keeps but its parent owns: null once the sprite is gone.
 template <typename T>
@@ -178,6 +186,78 @@ class TPaiRoomForm : public AbstractSprite {
   // Does nothing.
   void GameStarting() {}
 
+  // ---- The opening: deal, bidding, trump call ---------------------------------------------
+  // Each view seat's place of the opening's sprites (unscaled; the bubble's pop-out point is
+  // in bubble pixels).
+  struct TOpeningSeat {
+    TPoint Bid, Bubble, PopOut, Banner;
+    const char* BubblePicture;
+    const char* BubbleLight;
+  };
+  // Null for a view seat outside 0-3.
+  static const TOpeningSeat* OpeningSeat(int32_t viewSeat);
+
+  // The deal case is not added by the form; the deck stack is made inside it.
+  VBitmapSprite* GetDealCase();
+  VBitmapSprite* FindDealCase() const { return DealCase.Get(); }
+  void FreeDealCase();
+  // Hands the deal case to the caller to add (made when there is none).
+  std::unique_ptr<VBitmapSprite> TakeDealCase();
+  VHandCardSprite* GetDeckStack();
+  VHandCardSprite* FindDeckStack() const { return DeckStack.Get(); }
+  void FreeDeckStack();
+  std::unique_ptr<VCardSprite> NewDealCard();
+  // Both on the engine's top level.
+  VJiaoFenSprite* GetBidBox();
+  VJiaoFenSprite* FindBidBox() const { return BidBox.Get(); }
+  void FreeBidBox();
+  VJiaoZhuSprite* GetTrumpBox();
+  VJiaoZhuSprite* FindTrumpBox() const { return TrumpBox.Get(); }
+  void FreeTrumpBox();
+  // On the layer.
+  VButterFly* GetButterFly();
+  VButterFly* FindButterFly() const { return ButterFly.Get(); }
+  void FreeButterFly();
+  void ShowBidBanner();
+  // Moved to the banker's side first.
+  void ShowTrumpBanner();
+  void ShowBuryBanner();
+  VJiaoFenMianBan* GetJiaoFenPanel();
+  VDeFenMianBan* GetDeFenPanel();
+  VKouDiSprite* GetKouDiCounters();
+  void FreeKouDiCounters();
+  // Per seat, not added by the form; a view seat outside 0-3 gives null.
+  std::unique_ptr<VBmpNumberSprite> CreateBidNumber(int32_t viewSeat);
+  VBmpNumberSprite* GetBidNumber(int32_t viewSeat) const;
+  void FreeBidNumber(int32_t viewSeat);
+  std::unique_ptr<VBitmapSprite> CreatePassMark(int32_t viewSeat);
+  VBitmapSprite* GetPassMark(int32_t viewSeat) const;
+  void FreePassMark(int32_t viewSeat);
+  // A new bubble replaces the kept one without freeing it: free the old one first.
+  std::unique_ptr<VPopupOperateSprite> CreatePopupA(int32_t viewSeat);
+  std::unique_ptr<VPopupOperateSprite> CreatePopupB(int32_t viewSeat);
+  std::unique_ptr<VPopupOperateSprite> CreatePopupC(int32_t viewSeat);
+  VPopupOperateSprite* GetPopupA() const { return PopupA.Get(); }
+  VPopupOperateSprite* GetPopupB() const { return PopupB.Get(); }
+  VPopupOperateSprite* GetPopupC() const { return PopupC.Get(); }
+  void FreePopupA();
+  void FreePopupB();
+  void FreePopupC();
+  std::unique_ptr<VBitmapSprite> NewBubbleLight(int32_t viewSeat);
+  std::unique_ptr<VBitmapSprite> NewPassBubbleItem();
+  std::unique_ptr<VBmpNumberSprite> NewBigBidNumber();
+  std::unique_ptr<VBmpNumberSprite> NewBidPopNumber();
+  // Suit 1 cell 3, 2 cell 2, 3 cell 1, any other cell 0.
+  std::unique_ptr<VBitmapSprite> NewBigSuitPicture(int32_t suit);
+  // An owned, hidden picture of the surface.
+  std::unique_ptr<VBitmapSprite> NewHiddenBitmap(std::unique_ptr<AbstractSurface> surface);
+  // The number drawn onto a new transparent surface of its size, centred by its digits.
+  std::unique_ptr<AbstractSurface> DrawNumberSurface(VBmpNumberSprite& number, bool withSign = false);
+  // The opening's sprites freed at a game's end.
+  void ClearOpening();
+  // The boxes and bubbles on the engine's top level.
+  void FreeOpeningTopLevel();
+
  private:
   AbstractSurface* surface(const std::string& name);
   VBitmapClip* clip(const std::string& name);
@@ -213,4 +293,16 @@ class TPaiRoomForm : public AbstractSprite {
   TCardNoArray RejectedCards;
   int32_t AppliedDeskColor = -1;
   std::function<int64_t()> TimeBankTotal;
+  TKeptSprite<VBitmapSprite> DealCase;
+  std::unique_ptr<VBitmapSprite> PendingDealCase;  // made, not yet handed out
+  TKeptSprite<VHandCardSprite> DeckStack;
+  TKeptSprite<VJiaoFenSprite> BidBox;
+  TKeptSprite<VJiaoZhuSprite> TrumpBox;
+  TKeptSprite<VButterFly> ButterFly;
+  TKeptSprite<VJiaoFenMianBan> JiaoFenPanel;
+  TKeptSprite<VDeFenMianBan> DeFenPanel;
+  TKeptSprite<VKouDiSprite> KouDiCounters;
+  std::array<TKeptSprite<VBmpNumberSprite>, 4> BidNumbers;
+  std::array<TKeptSprite<VBitmapSprite>, 4> PassMarks;
+  TKeptSprite<VPopupOperateSprite> PopupA, PopupB, PopupC;
 };

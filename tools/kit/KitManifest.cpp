@@ -314,6 +314,66 @@ void tableScreen(TKitManifest& m) {
       .Clip("gameStart", TKitArt::Strip, 400, 120, 6, 1, 0xFFFFE080, "开始");
 }
 
+// The opening's panels: the bid and trump boxes, the seat bubbles with the bid marks, the
+// bid information panel with its flying pictures, the points-won panel and the bottom sign.
+void openingPanels(TKitManifest& m) {
+  ListBuilder::Extend(m, "PaiRoom.xml", "TPaiRoomForm.GetDealCase")
+      .Picture("DealCase", TKitArt::Panel, 156, 220, 0xFF5A3A1A);
+  ListBuilder(m, "pic\\PaiRoom\\JiaoFenKuang\\JiaoFenKuang.xml", "JiaoFenKuang", "VJiaoFenSprite")
+      .Picture("JiaoFenBg", TKitArt::Panel, 460, 350, 0xFF243850)
+      .Picture("JiaoFenCover", TKitArt::Shade, 460, 350, 0)
+      .Clip("JiaoFenTitle", TKitArt::Strip, 220, 60, 6, 1, 0xFFFFE080, "叫分")
+      .Buttons("BtnJiaoFen", 40, 40, 25, 0xFF3A6EA5, "120|115|110|105|100|95|90|85|80|75|70|65|60|55|50|45|40|35|30|25|20|15|10|5|0")
+      .Button("BtnBuJiaoFen", 100, 40, 0xFF8A2E2E, "不叫");
+  ListBuilder(m, "pic\\PaiRoom\\JiaoZhuKuang\\JiaoZhuKuang.xml", "JiaoZhuKuang", "VJiaoZhuSprite")
+      .Picture("JiaoZhuBg", TKitArt::Panel, 305, 225, 0xFF243850)
+      .Picture("JiaoZhuCover", TKitArt::Shade, 305, 225, 0)
+      .Clip("JiaoZhuTitle", TKitArt::Strip, 195, 50, 6, 1, 0xFFFFE080, "叫主")
+      .Buttons("BtnJiaoZhu", 80, 70, 4, 0xFF3A6EA5, "黑桃|红桃|梅花|方块")
+      .Loader("VButterFly")
+      .Clip("ZhuangJiaKouDi", TKitArt::Strip, 220, 60, 6, 1, 0xFFFFE080, "庄家扣底");
+  ListBuilder(m, "pic\\PaiRoom\\Popup\\Popup.xml", "Popup", "VPopupOperateSprite")
+      .Picture("BottomPaoBg", TKitArt::Panel, 180, 180, 0xFFF0F0E0)
+      .Picture("RightPaoBg", TKitArt::Panel, 180, 180, 0xFFF0F0E0)
+      .Picture("TopPaoBg", TKitArt::Panel, 180, 180, 0xFFF0F0E0)
+      .Picture("BottomPaoLight", TKitArt::Shade, 180, 180, 0)
+      .Picture("RightPaoLight", TKitArt::Shade, 180, 180, 0)
+      .Picture("TopPaoLight", TKitArt::Shade, 180, 180, 0)
+      .Picture("PopupBuJiao", TKitArt::Panel, 120, 50, 0xFF8A2E2E, "不叫")
+      .Digits("JiaoFenPopNum", 32, 44, 0xFFC03020)
+      .Loader("TPaiRoomForm")
+      .Picture("BuJiaoFen", TKitArt::Panel, 64, 30, 0xFF8A2E2E, "不叫")
+      .Digits("JiaoFenNum1", 26, 32, 0xFFFFE070);
+  ListBuilder(m, "pic\\PaiRoom\\JiaoFenMianBan\\JiaoFenMianBan.xml", "JiaoFenMianBan", "VJiaoFenMianBan")
+      .Picture("JiaoFenMianBanBg", TKitArt::Panel, 260, 110, 0xFF203458)
+      .Picture("JiaoZi", TKitArt::Panel, 40, 22, 0xFF203458, "叫分")
+      .Digits("JiaoFenSmallNumber", 20, 26, 0xFFFFE070)
+      .Digits("JiaoFenSmallNumberLight", 20, 26, 0xFFFFFFFF)
+      .Clip("DiamondsMotive", TKitArt::Strip, 60, 60, 6, 1, 0xFFE04040, "方块")
+      .Clip("ClubMotive", TKitArt::Strip, 60, 60, 6, 1, 0xFF404040, "梅花")
+      .Clip("HeartsMotive", TKitArt::Strip, 60, 60, 6, 1, 0xFFE04040, "红桃")
+      .Clip("SpadeMotive", TKitArt::Strip, 60, 60, 6, 1, 0xFF404040, "黑桃")
+      .Captions("JiaoFenBeiShu", 40, 24, 3, 0xFFC03020, "x2|x3|x4")
+      .Loader("TPaiRoomForm")
+      .Digits("JiaoFenBigNumber", 68, 96, 0xFFFFD040)
+      .Captions("BigHuaSe", 200, 200, 4, 0xFFF0F0E0, "黑桃|红桃|梅花|方块");
+  ListBuilder(m, "pic\\PaiRoom\\DeFenMianBan\\DeFenMianBan.xml", "DeFenMianBan", "VDeFenMianBan")
+      .Clip("DeFenMianBanBg1", TKitArt::Strip, 340, 160, 6, 1, 0xFF203458)
+      .Clip("DeFenMianBanBg2", TKitArt::Strip, 320, 230, 6, 1, 0xFF6A4A20)
+      .Clip("DeFenMianBanBg3", TKitArt::Strip, 340, 250, 6, 1, 0xFF8A2E2E)
+      .Clip("DeMotive1", TKitArt::Strip, 60, 60, 6, 1, 0xFFFFE080, "得分")
+      .Clip("DeMotive2", TKitArt::Strip, 60, 60, 6, 1, 0xFFFF8040, "得分")
+      .Digits("DeFenNum1", 28, 40, 0xFFFFE070)
+      .Digits("DeFenNum2", 28, 40, 0xFFFFA040)
+      .Digits("DeFenNum3", 28, 40, 0xFFFF5030)
+      .Digits("DeFenNumLight", 28, 40, 0xFFFFFFFF)
+      .Loader("VKouDiSprite")
+      .Picture("KouDiSign1", TKitArt::Panel, 200, 34, 0xFF203458, "扣底")
+      .Picture("KouDiSign2", TKitArt::Panel, 200, 34, 0xFF6A4A20, "扣底")
+      .DateDigits("KouDiNum1", 18, 26, 0xFFFFE070, "x")
+      .DateDigits("KouDiNum2", 18, 26, 0xFFFFFFFF, "x");
+}
+
 void table(TKitManifest& m) {
   ListBuilder(m, "PaiRoom.xml", "PaiRoom", "table controller")
       .Loader("VCardSprite")
@@ -351,11 +411,7 @@ void table(TKitManifest& m) {
       .Button("BtnReplaySave", 110, 30, 0xFF7A5A20, "复制数据")
       .Button("BtnReplayExit", 110, 30, 0xFF8A2E2E, "退出回放");
   tableScreen(m);
-  ListBuilder(m, "pic\\PaiRoom\\JiaoFenKuang\\JiaoFenKuang.xml", "JiaoFenKuang", "bid panel");
-  ListBuilder(m, "pic\\PaiRoom\\JiaoZhuKuang\\JiaoZhuKuang.xml", "JiaoZhuKuang", "trump panel");
-  ListBuilder(m, "pic\\PaiRoom\\Popup\\Popup.xml", "Popup", "seat pop-ups");
-  ListBuilder(m, "pic\\PaiRoom\\JiaoFenMianBan\\JiaoFenMianBan.xml", "JiaoFenMianBan", "bid information panel");
-  ListBuilder(m, "pic\\PaiRoom\\DeFenMianBan\\DeFenMianBan.xml", "DeFenMianBan", "points-won panel");
+  openingPanels(m);
   ListBuilder(m, "pic\\Pet\\Pet.xml", "Pet", "VprPetSprite")
       // One cell per state: 0 no pet, 1 to 4 happy to in danger, 5 the egg.
       .Clip("pr_PetBg", TKitArt::Icon, 90, 90, 6, 1, 0xFF304858)
