@@ -249,7 +249,7 @@ class TPaiRoomForm : public AbstractSprite {
   std::unique_ptr<VBmpNumberSprite> NewBidPopNumber();
   // Suit 1 cell 3, 2 cell 2, 3 cell 1, any other cell 0.
   std::unique_ptr<VBitmapSprite> NewBigSuitPicture(int32_t suit);
-  // An owned, hidden picture of the surface.
+  // An owned picture of the surface that takes no input.
   std::unique_ptr<VBitmapSprite> NewHiddenBitmap(std::unique_ptr<AbstractSurface> surface);
   // The number drawn onto a new transparent surface of its size, centred by its digits.
   std::unique_ptr<AbstractSurface> DrawNumberSurface(VBmpNumberSprite& number, bool withSign = false);

@@ -268,8 +268,8 @@ std::unique_ptr<VBitmapSprite> TPaiRoomForm::NewBigSuitPicture(int32_t suit) {
 std::unique_ptr<VBitmapSprite> TPaiRoomForm::NewHiddenBitmap(std::unique_ptr<AbstractSurface> picture) {
   auto sprite = std::make_unique<VBitmapSprite>(picture.release());
   sprite->SetOwnsSurface(true);
+  // Kept visible: the bubble it goes into is what shows and hides it.
   sprite->SetStretch(true);
-  sprite->SetVisible(false);
   sprite->SetEnabled(false);
   return sprite;
 }

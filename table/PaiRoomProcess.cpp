@@ -392,15 +392,6 @@ bool TPaiRoomProcess::HandlePlayerBusiness(std::string_view name) {
 
 // ---- The game's phases: shown by the deal, bidding, trick and settlement shows ----------
 
-void TPaiRoomProcess::GameStarted() {}
-void TPaiRoomProcess::DealCards() {}
-void TPaiRoomProcess::AskBid(int32_t, bool, int32_t) {}
-void TPaiRoomProcess::ShowBid(int32_t, int32_t, int32_t) {}
-void TPaiRoomProcess::BidResult(int32_t, int32_t, int32_t) {}
-void TPaiRoomProcess::ShowBottomCards(int32_t, const TCardNoArray&) {}
-void TPaiRoomProcess::BuryDone(int32_t, const TCardNoArray&) {}
-void TPaiRoomProcess::AskTrump(int32_t) {}
-void TPaiRoomProcess::TrumpCalled(int32_t, uint8_t) {}
 void TPaiRoomProcess::AllowGiveUp(int32_t, bool) {}
 void TPaiRoomProcess::GaveUp(int32_t) {}
 void TPaiRoomProcess::AskPlay(int32_t, int32_t, bool, int32_t, const TCardNoArray&, const TCardNoArrayArray&) {}

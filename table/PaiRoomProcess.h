@@ -166,6 +166,16 @@ class TPaiRoomProcess : public TKRTGameProcess,
   void playCards();
   // The seat's pet animation is over at once: its pet goes back to the listener.
   void petShown(TPetEx* pet);
+  // The opening's user actions and the bottom peek of the centre area.
+  void bidChosen(int32_t points);
+  void trumpChosen(uint8_t suit);
+  void buryClicked();
+  void bottomPeek();
+  void bottomClose();
+  // A replay is playing or paused (not stopped).
+  bool replayPlaying() const;
+  // The big picture grows out of its centre, waits, and flies to target; then the calls.
+  void flyIn(std::unique_ptr<TAbstractAction>& chain, AbstractSprite* picture, const TRect& target, bool withAlpha);
 
   TPaiShiData& Data;
   TTestDelay* DelayTester;
@@ -180,6 +190,8 @@ class TPaiRoomProcess : public TKRTGameProcess,
   IPaiRoomListener* Listener = nullptr;
   IPetEventListener* PetListener = nullptr;
   bool SettlementShown = false;
+  // The bury button's cards went out; set again by the next trump call.
+  bool BurySent = false;
   bool PetsFrozen = false;
   TRoomChatEvent OnConsortiaChat;
   TRoomCallback OnLockMessages, OnUnlockMessages;

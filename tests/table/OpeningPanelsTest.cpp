@@ -499,7 +499,7 @@ TEST_F(OpeningFormTest, NumbersDrawCentredOnATransparentSurface) {
   for (int32_t x = 50; x < 110 && !drawn; ++x) drawn = (PixelAt(*picture, x, 22) >> 24) != 0;
   EXPECT_TRUE(drawn);
   std::unique_ptr<VBitmapSprite> hidden = form.NewHiddenBitmap(std::move(picture));
-  EXPECT_FALSE(hidden->GetVisible());
+  EXPECT_FALSE(hidden->GetEnabled());
   EXPECT_TRUE(hidden->GetOwnsSurface());
 }
 
