@@ -7,6 +7,7 @@
 
 #include "foundation/GamePublic.h"
 #include "hall/BadManListFile.h"
+#include "shell/MainFormControl.h"
 #include "model/ClientGlobals.h"
 #include "model/ReplayServer.h"
 #include "model/UnitPassword.h"
@@ -33,10 +34,17 @@ std::string withName(std::string_view before, std::string_view name, std::string
   return Gbk(before) + MemoLiteral(name) + Gbk(after);
 }
 
+// The number the whole text is, or 0.
 int32_t leadingInt(std::string_view text) {
   int32_t value = 0;
-  std::from_chars(text.data(), text.data() + text.size(), value);
-  return value;
+  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && ptr == text.data() + text.size() ? value : 0;
+}
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
+  return text;
 }
 
 bool sameNoCase(std::string_view a, std::string_view b) { return GbkEqualsNoCase(a, b); }
@@ -163,6 +171,8 @@ THallDocBase::THallDocBase(VObject* owner, AbstractScreen* screen, const TtagMai
   d.Friends().AddBlackMans(serverData.BadMans);
   FillPlaceholderTables(d.Rooms(), d.Server.Value);
   d.ReplayShareDisabled = 0;
+  photos_ = std::make_unique<THallPhotoListener>([this] { RefreshView(); });
+  photos_->Attach(hallData_.get(), &join_);
 
   dispatcher_ = std::make_unique<TDispatcher>();
   TCommLinkInfo info;
@@ -192,8 +202,11 @@ THallDocBase::THallDocBase(VObject* owner, AbstractScreen* screen, const TtagMai
 
 THallDocBase::~THallDocBase() {
   life_.reset();
+  // The replay reader outlives the document: it must not feed a freed dispatcher.
+  if (replayFeed_ && replayFeed_ == replays()) replayFeed_->Player().SetOnMessage(nullptr);
   roomPlayerInfo_ = nullptr;
   initFinished_ = false;
+  if (photos_) photos_->Attach(nullptr, nullptr);
   try {
     if (shortCuts_) shortCuts_->UnregisterOwner(this);
     shortCuts_.reset();
@@ -233,7 +246,7 @@ IHallListener& THallDocBase::Listener() { return *listener_; }
 void THallDocBase::Start() {
   EnterHall(true);
   link_->SetListener(this);
-  if (HasSharedReplayParams()) {
+  if (sharedReplay()) {
     OnLogon(hallData_->UserName, 3000, 50, "2.00");
     return;
   }
@@ -308,18 +321,63 @@ void THallDocBase::OnLogon(std::string_view, int32_t value2, int32_t value3, std
   d.Chat().SetMaxCount(kHallChatHistoryLines);
   // The server's answers put the names on the blacklist; the file only waits to be sent.
   // A shared replay has no link: its names stay in the file for a real logon.
-  if (!HasSharedReplayParams())
+  if (!sharedReplay())
     UploadPendingBadMans(d.UserName, [this](const std::string& name) { command_->AddBadMan(name); });
   RefreshView();
-  if (ReplayServer() != nullptr && HasSharedReplayParams()) startSharedReplay();
+  if (TReplayServer* server = replays()) {
+    replayFeed_ = server;
+    server->Player().SetOnMessage([this](const std::string& text) { dispatcher_->AddMessage(text); });
+    if (sharedReplay()) startSharedReplay();
+  }
   shortCuts_->UnregisterOwner(this);
   shortCuts_->Register(this, MakeShortCut(kKeyO, ssCtrl | ssShift | ssAlt),
                        [this](VObject*, TShortCut) { BackToServerList(); });
 }
 
+bool THallDocBase::sharedReplay(std::array<std::string, 6>* parts) const {
+  std::array<std::string, 6> p;
+  bool active = false;
+  if (services_.SharedReplay) {
+    active = services_.SharedReplay(p);
+  } else {
+    active = HasSharedReplayParams();
+    if (active) GetSharedReplayParams(p[0], p[1], p[2], p[3], p[4], p[5]);
+  }
+  if (parts) *parts = std::move(p);
+  return active;
+}
+
+TReplayServer* THallDocBase::replays() const { return services_.Replays ? services_.Replays() : ReplayServer(); }
+
 void THallDocBase::startSharedReplay() {
-  // The replay player of the shared game; without a match the program closes.
-  DebugOutput("hall: shared replay start");
+  TReplayServer* server = replays();
+  std::array<std::string, 6> parts;
+  if (!server || !sharedReplay(&parts)) return;
+  TReplayReadFileEx& player = server->Player();
+  player.Refresh();
+  if (player.Count() == 0) return;
+  const int32_t second = leadingInt(parts[1]);
+  const int32_t fourth = leadingInt(parts[3]);
+  TReplayDataEntry entry;
+  bool found = false;
+  for (int i = 0; i < player.Count() && !found; ++i) {
+    if (!player.GetEntry(i, entry)) continue;
+    const TReplayRecordHeader& h = entry.Header;
+    found = h.IdPart3 == parts[0] && h.JoinValue == static_cast<double>(second) && h.IdPart5 == parts[2] &&
+            h.IdPart6 == fourth && h.IdPart1 == parts[4] && h.IdPart2 == parts[5];
+  }
+  if (!found || trimmed(hallData_->UserName).empty()) {
+    // Nothing to show: the program closes without a word.
+    if (services_.CloseProgram) services_.CloseProgram();
+    else if (MainFormControl) MainFormControl->ToCloseForm();
+    return;
+  }
+  if (player.State() != TReplayState::Stopped) player.Stop(true);
+  player.SetViewerName(hallData_->UserName);
+  server->HandOverLiveState();
+  player.SetRestoreOnStop(false);
+  player.LoadGame(entry.Header);
+  if (player.CanPlay()) player.Play();
 }
 
 void THallDocBase::OnReceive(IAbstractComm&, std::string_view text) {
@@ -377,7 +435,7 @@ void THallDocBase::EnterHall(bool) {
   disposer_->Reregister();
   if (process_) FreeProcess();
   finishCode_ = THallFinishCode::None;
-  if (!HasSharedReplayParams()) {
+  if (!sharedReplay()) {
     CreateProcess(Owner(), process_);
     if (process_) {
       process_->LoadResources(*hallData_);

@@ -8,6 +8,7 @@
 // while one of the document's boxes is open waits until the last box has closed, so
 // neither the document nor its controller goes under a handler that still runs.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <string_view>
 
 #include "foundation/IntervalTimer.h"
+#include "hall/HallPhotoListener.h"
 #include "hall/HallInterfaces.h"
 #include "model/InHallType.h"
 #include "net/Dispatcher.h"
@@ -60,10 +62,19 @@ struct THallDocBoxes {
   std::function<void(const std::string& text, int code)> Message;
 };
 
+class TReplayServer;
+
 struct THallDocServices {
   THallDocBoxes Boxes;
   // The keep-alive and the delay tester's timers; empty: the installed window timers.
   TIntervalTimerFactory CreateTimer;
+  // Whether the program runs one shared replay, and its six id parts in the order the
+  // command line gives them; empty: the program's own command line.
+  std::function<bool(std::array<std::string, 6>& parts)> SharedReplay;
+  // The replay server; empty: the program's own (none while replays are not written).
+  std::function<TReplayServer*()> Replays;
+  // Asks the main form to close the program; empty: the process-wide main form.
+  std::function<void()> CloseProgram;
 };
 
 // The hall's placeholder table names: "001" ... "099", then "100" and up.
@@ -113,6 +124,9 @@ class THallDocBase : public TProcessCtrl,
   bool LogonSent() const { return logonSent_; }
   IHallListener& Listener();
   VShortCutEngine& ShortCuts() { return *shortCuts_; }
+  // What a photo loader and the photo server report to.
+  IPhotoLoadListener& PhotoLoadListener() { return *photos_; }
+  IPhotoServerListener& PhotoServerListener() { return *photos_; }
 
   // The own user's actions (also offered to the hall's panels through IHallListener).
   virtual bool DeleteFriend(std::string_view name);
@@ -225,6 +239,8 @@ class THallDocBase : public TProcessCtrl,
   void notEnoughMoneyMessage();
   void bindControllerEvents();
   void startSharedReplay();
+  bool sharedReplay(std::array<std::string, 6>* parts = nullptr) const;
+  TReplayServer* replays() const;
   void sendPlainLogon();
   TSendEvent GetSendFunctionOfLink();
   // The boxes, counted so that a finish waits for the outermost one.
@@ -255,9 +271,12 @@ class THallDocBase : public TProcessCtrl,
   TtagJoinSelf join_;
   IUpdateRoomPlayerInfo* roomPlayerInfo_ = nullptr;
   std::unique_ptr<ListenerAdapter> listener_;
+  std::unique_ptr<THallPhotoListener> photos_;
   std::string roomListState_;
   bool initFinished_ = false;
   bool logonSent_ = false;
+  // The replay server whose reader the document gave its dispatcher to.
+  TReplayServer* replayFeed_ = nullptr;
   // Open boxes of the document, and a finish that waits for them to close.
   int boxDepth_ = 0;
   bool finishWaiting_ = false;

@@ -2,7 +2,9 @@
 // recording controller, scripted boxes and timers the test ticks.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <list>
@@ -21,6 +23,8 @@
 #include "platform/TextCodec.h"
 #include "protocol/ClientLogon.h"
 #include "protocol/ProtoDataContain.h"
+#include "model/ReplayServer.h"
+#include "tests/support/ReplayFileWriter.h"
 #include "tests/support/FakeIntervalTimer.h"
 #include "tests/support/FileFixtures.h"
 #include "tests/support/LogFolder.h"
@@ -722,6 +726,19 @@ TEST_F(HallDocTest, IncomingHallMessagesChangeTheDataAndCallTheController) {
   }
 }
 
+TEST_F(HallDocTest, ThePhotoReportsFillTheHallDataAndTheJoinRecord) {
+  enter();
+  doc->PhotoServerListener().PhotoServerInfo(1, "host", 80, "path");
+  doc->PhotoServerListener().OwnPhotoInfo("me.png", "custom", "k1", 0, 3);
+  const THallData& d = doc->HallData();
+  EXPECT_EQ(d.PhotoServerText1, "host");
+  EXPECT_EQ(d.PhotoServerValue, 80);
+  EXPECT_TRUE(d.OwnPhoto.Custom);
+  EXPECT_EQ(d.OwnPhoto.Key, "k1");
+  EXPECT_EQ(doc->GetJoinRecord().Photo, &d.OwnPhoto);
+  EXPECT_EQ(calls, Calls{"RefreshAll"}) << "a photo not loaded yet refreshes the view";
+}
+
 TEST_F(HallDocTest, MoneyAndGradeUpdatesReachTheOpenTable) {
   struct Table : IUpdateRoomPlayerInfo {
     Calls calls;
@@ -885,6 +902,47 @@ TEST_F(HallDocTest, BusinessMessagesGoToTheTableElseTheControllerElseAreLogged) 
   EXPECT_NE(GetProtoDataContain().Find("[s_Match_Begin]"), nullptr);
   doc.reset();
   EXPECT_EQ(GetProtoDataContain().Find("[s_Match_Begin]"), nullptr);
+}
+
+TEST_F(HallDocTest, ASharedReplayPlaysWithoutConnectingOrClosesTheProgramWhenItIsNotThere) {
+  for (bool matching : {true, false}) {
+    SCOPED_TRACE(matching);
+    ReplayRecordFixture game;
+    game.IdPart3 = "G3";
+    game.JoinValue = 7;
+    game.IdPart5 = "T17";
+    game.IdPart6 = 9;
+    game.IdPart1 = "P1";
+    game.IdPart2 = "P2";
+    game.GameText = "2026-12-19 10:00:00 Received: 003D[sh_Queue]5";
+    const std::filesystem::path file = logs.Path() / "replays.dat";
+    std::ofstream(file, std::ios::binary) << ReplayFixtureFileHeader() + ReplayFixtureRecord(game);
+    FakeIntervalTimer::State playTimer;
+    TReplayServer server(file, std::make_unique<FakeIntervalTimer>(playTimer));
+    int closes = 0;
+    THallDocServices s = services();
+    s.SharedReplay = [matching](std::array<std::string, 6>& parts) {
+      parts = {"G3", "7", matching ? "T17" : "T18", "9", "P1", "P2"};
+      return true;
+    };
+    s.Replays = [&server] { return &server; };
+    s.CloseProgram = [&closes] { ++closes; };
+    doc = std::make_unique<TKRTHallDoc>(nullptr, nullptr, serverRecord(UnusedLoopbackPort(), 12), "1.26", "KRT", "KRT",
+                                        std::move(s), nullptr);
+    doc->Start();
+    pump();
+    EXPECT_EQ(doc->Link().GetState(), kCommNotConnected) << "a shared replay never connects";
+    EXPECT_EQ(doc->Process(), nullptr);
+    EXPECT_EQ(closes, matching ? 0 : 1);
+    EXPECT_EQ(server.Player().State(), matching ? TReplayState::Playing : TReplayState::Stopped);
+    if (matching) {
+      EXPECT_EQ(server.Player().ViewerName(), "e2e");
+      EXPECT_EQ(server.Player().LoadedHeader().IdPart3, "G3");
+    }
+    server.Player().Stop(true);
+    doc.reset();
+    EXPECT_TRUE(boxes.empty());
+  }
 }
 
 }  // namespace
