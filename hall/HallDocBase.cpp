@@ -191,6 +191,7 @@ THallDocBase::THallDocBase(VObject* owner, AbstractScreen* screen, const TtagMai
   SetMessageHandler(WM_HALL_LINK_ERROR, [this](WParam, LParam) { linkLost(); });
   SetMessageHandler(WM_HALL_NOT_ENOUGH_MONEY, [this](WParam, LParam) { notEnoughMoneyMessage(); });
   SetMessageHandler(WM_HALL_QUEUE_READY, [this](WParam, LParam) { queueReady(); });
+  SetMessageHandler(WM_HALL_REFRESH, [this](WParam, LParam) { gatheredRefresh(); });
 
   keepAlive_ = services_.CreateTimer ? services_.CreateTimer() : CreateIntervalTimer();
   if (keepAlive_) keepAlive_->Start(kHallKeepAliveMs, [this] { command_->SendLiving(); });
@@ -411,7 +412,7 @@ void THallDocBase::OnDelayTimer() {
 // ---- Finish and the controller ----------------------------------------------------------
 
 void THallDocBase::FinishHall() {
-  if (process_) roomListState_ = process_->GetRoomListState();
+  if (IHallProcess* p = controller()) roomListState_ = p->GetRoomListState();
   else roomListState_.clear();
   PostMessage(WM_HALL_DOC_FINISH);
 }
@@ -481,8 +482,45 @@ void THallDocBase::bindControllerEvents() {
   p.SetOnQueue([this](uint8_t join) { command_->SendQueue(join); });
 }
 
+void THallDocBase::refreshRooms() {
+  if (!process_) return;
+  if (!services_.GatherRefreshes) {
+    process_->RefreshRooms();
+    return;
+  }
+  roomsPending_ = true;
+  if (!refreshPosted_) refreshPosted_ = PostMessage(WM_HALL_REFRESH);
+}
+
+IHallProcess* THallDocBase::controller() {
+  // Whatever the screen is told next comes after the refreshes asked for before it.
+  if (allPending_ || roomsPending_) runGatheredRefresh();
+  return process_;
+}
+
+void THallDocBase::gatheredRefresh() {
+  refreshPosted_ = false;
+  runGatheredRefresh();
+}
+
+void THallDocBase::runGatheredRefresh() {
+  const bool all = allPending_, rooms = roomsPending_;
+  allPending_ = roomsPending_ = false;
+  if (!process_) return;
+  if (rooms) process_->RefreshRooms();
+  if (all && process_) process_->RefreshAll();
+}
+
 void THallDocBase::RefreshView() {
-  if (process_) process_->RefreshAll();
+  if (!process_) return;
+  if (!services_.GatherRefreshes) {
+    process_->RefreshAll();
+    return;
+  }
+  // A burst of hall messages asks for thousands of refreshes; the screen shows the data
+  // once they are all in.
+  allPending_ = true;
+  if (!refreshPosted_) refreshPosted_ = PostMessage(WM_HALL_REFRESH);
 }
 
 void THallDocBase::ReleaseDispatcher() { disposer_->Unlock(); }
@@ -617,9 +655,10 @@ void THallDocBase::SendChannelChat(std::string_view a, std::string_view text, ui
 }
 
 void THallDocBase::RoomPageChanged(int32_t page) {
+  controller();  // the table list is rebuilt: what the screen was asked to show goes first
   if (!FillPlaceholderTables(hallData_->Rooms(), (int64_t{page} + 1) * 10)) return;
   RefreshView();
-  if (process_) process_->SetRoomPage(page);
+  if (IHallProcess* p = controller()) p->SetRoomPage(page);
   RefreshView();
   command_->SendRoomPage(10, page);
 }
@@ -661,13 +700,13 @@ void THallDocBase::RoomInfo(const TtagRoom& room) {
   TtagRoom record = room;
   if (const TRoom* known = hallData_->Rooms().FindByName(room.Name)) record.LocalValue = known->room.LocalValue;
   hallData_->Rooms().AddOrUpdate(record);
-  if (process_) process_->RefreshRooms();
+  refreshRooms();
 }
 
 void THallDocBase::InitFinish() {
   initFinished_ = true;
   WriteDebugLogC("DisposeInit_Finish begin");
-  if (process_) process_->InitFinished();
+  if (IHallProcess* p = controller()) p->InitFinished();
   WriteDebugLogC("DisposeInit_Finish end");
 }
 
@@ -686,7 +725,7 @@ void THallDocBase::QijuDestroy(std::string_view tableName) {
   TtagRoom empty;
   empty.Name = tableName;
   hallData_->Rooms().AddOrUpdate(empty);
-  if (process_) process_->RefreshRooms();
+  refreshRooms();
 }
 
 void THallDocBase::Chat(std::string_view sender, std::string_view receiver, std::string_view text, int32_t channel) {
@@ -703,9 +742,9 @@ void THallDocBase::Chat(std::string_view sender, std::string_view receiver, std:
   AddRecentContact(receiver);
   const bool directed = !sender.empty() && !receiver.empty() && sender != receiver;
   const uint8_t kind = static_cast<uint8_t>(channel);
-  if (process_) process_->AddChatLine(std::string(sender), std::string(receiver), std::string(text), kind, directed);
+  if (IHallProcess* p = controller()) p->AddChatLine(std::string(sender), std::string(receiver), std::string(text), kind, directed);
   d.Chat().AddLine(sender, receiver, text, kind, directed ? 1 : 0);
-  if (newContact && process_) process_->RefreshContacts();
+  if (IHallProcess* p = newContact ? controller() : nullptr) p->RefreshContacts();
 }
 
 void THallDocBase::QijuJoinSelf(std::string_view tableName, std::string_view userName, int32_t seat, bool flag) {
@@ -738,7 +777,7 @@ void THallDocBase::QijuJoinSelf(std::string_view tableName, std::string_view use
 }
 
 void THallDocBase::NotEnoughMoney(std::string_view text) {
-  if (process_) process_->NotifyNotEnoughMoney();
+  if (IHallProcess* p = controller()) p->NotifyNotEnoughMoney();
   notEnoughMoneyText_ = text;
   PostMessage(WM_HALL_NOT_ENOUGH_MONEY);
 }
@@ -787,6 +826,7 @@ void THallDocBase::UIClear() {
 }
 
 void THallDocBase::DIClear() {
+  controller();
   hallData_->Rooms().Clear();
   FillPlaceholderTables(hallData_->Rooms(), hallData_->Server.Value);
   RefreshView();
@@ -803,9 +843,9 @@ void THallDocBase::UINames(const TStringArray& names) {
     users.AddOrUpdate(record, true);
     UserAdded(name);
   }
-  if (process_) {
-    process_->RefreshFriendPanel();
-    process_->RefreshContacts();
+  if (IHallProcess* p = controller()) {
+    p->RefreshFriendPanel();
+    p->RefreshContacts();
   }
 }
 
@@ -821,7 +861,7 @@ void THallDocBase::DINames(bool flag, int32_t value, const TStringArray& names) 
     record.Name = name;
     rooms.AddOrUpdate(record);
   }
-  if (process_) process_->RefreshRooms();
+  refreshRooms();
 }
 
 void THallDocBase::Queue(int32_t value) {
@@ -840,18 +880,18 @@ void THallDocBase::QueueOk() {
 }
 
 void THallDocBase::JackpotMoney(int32_t money) {
-  if (process_) process_->SetJackpotMoney(int64_t{money});
+  if (IHallProcess* p = controller()) p->SetJackpotMoney(int64_t{money});
 }
 
 void THallDocBase::JackpotText(int32_t value, std::string_view text) {
-  if (process_) process_->SetJackpotText(value, std::string(text));
+  if (IHallProcess* p = controller()) p->SetJackpotText(value, std::string(text));
 }
 
 void THallDocBase::JackpotGodWinnerText(std::string_view text) {
   // The winner line is the server's, with players' names in it: literal text only.
   hallData_->LotteryText = "{\\\\style=\\c$FFB750}" + MemoLiteral(text) + std::string(kMemoCloseTag) + "\r\n" +
                            Gbk(kLotteryTextUtf8);
-  if (process_) process_->SetLotteryText(hallData_->LotteryText);
+  if (IHallProcess* p = controller()) p->SetLotteryText(hallData_->LotteryText);
 }
 
 void THallDocBase::DIGroupNames(bool flag, const TStringArray& names) {
@@ -898,12 +938,12 @@ void THallDocBase::GroupUserList(const TStringArray& names) {
   }
   const auto own = std::find(all.begin(), all.end(), d.UserName);
   if (own != all.end()) all.erase(own);
-  if (process_) process_->ShowGroupUserList(all);
+  if (IHallProcess* p = controller()) p->ShowGroupUserList(all);
 }
 
 void THallDocBase::GroupInvite(std::string_view userName, int32_t value) {
   AddRecentContact(userName);
-  if (process_) process_->AskGroupInvite(std::string(userName), value);
+  if (IHallProcess* p = controller()) p->AskGroupInvite(std::string(userName), value);
 }
 
 void THallDocBase::GroupMember(const TStringArray& names) {
@@ -914,7 +954,7 @@ void THallDocBase::GroupMember(const TStringArray& names) {
   friends.AddGroupMembers(names);
   if (!hadOthers && friends.GroupHasOthers(hallData_->UserName)) {
     friends.DoGroupFormed();
-    if (process_) process_->OwnGroupJoined();
+    if (IHallProcess* p = controller()) p->OwnGroupJoined();
   }
   RefreshView();
 }
@@ -938,9 +978,10 @@ void THallDocBase::GroupQueueOk() { QueueOk(); }
 
 void THallDocBase::RoomPage(int32_t value, bool, bool more) {
   const int64_t count = (int64_t{value} + 1) * 10 + (more ? 10 : 0);
+  controller();
   if (!FillPlaceholderTables(hallData_->Rooms(), count)) return;
   RefreshView();
-  if (process_) process_->SetRoomPage(value);
+  if (IHallProcess* p = controller()) p->SetRoomPage(value);
   RefreshView();
 }
 
@@ -960,12 +1001,12 @@ void THallDocBase::DisableFlag(std::string_view userName, bool disabled) {
 }
 
 void THallDocBase::ConsortiaAffiche(std::string_view text) {
-  if (process_) process_->ShowConsortiaAffiche(std::string(text));
+  if (IHallProcess* p = controller()) p->ShowConsortiaAffiche(std::string(text));
 }
 
 void THallDocBase::ConsortiaInvite(std::string_view text0, std::string_view text1, std::string_view text2,
                                    std::string_view text3) {
-  if (process_) process_->AskConsortiaInvite(std::string(text0), std::string(text1), std::string(text2), std::string(text3));
+  if (IHallProcess* p = controller()) p->AskConsortiaInvite(std::string(text0), std::string(text1), std::string(text2), std::string(text3));
 }
 
 void THallDocBase::ConsortiaLeaguer(std::string_view text0, std::string_view text2) {
@@ -988,15 +1029,15 @@ void THallDocBase::ConsortiaLeaguer(std::string_view text0, std::string_view tex
   list.Sort(1);
   list.Sort(2);
   list.Sort(3);
-  if (process_) process_->RefreshLeagueList(leadingInt(text0), 0);
+  if (IHallProcess* p = controller()) p->RefreshLeagueList(leadingInt(text0), 0);
 }
 
 void THallDocBase::ConsortiaAutoReplyInvite(std::string_view, std::string_view, std::string_view, int32_t value) {
-  if (process_) process_->ShowInviteResult(value);
+  if (IHallProcess* p = controller()) p->ShowInviteResult(value);
 }
 
 void THallDocBase::ConsortiaSucceedSendInvite(std::string_view, std::string_view, int32_t value) {
-  if (process_) process_->SetInviteLetterCount(value);
+  if (IHallProcess* p = controller()) p->SetInviteLetterCount(value);
 }
 
 void THallDocBase::ConsortiaInfo(std::string_view consortiaName, int32_t grade, int64_t value,

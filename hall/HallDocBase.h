@@ -37,6 +37,8 @@ inline constexpr uint32_t WM_HALL_LINK_ERROR = 0xA032;
 inline constexpr uint32_t WM_HALL_NOT_ENOUGH_MONEY = 0xA034;
 inline constexpr uint32_t WM_HALL_NOT_ENOUGH_MONEY_PRESENTATION = 0xA035;
 inline constexpr uint32_t WM_HALL_QUEUE_READY = 0xA036;
+// The gathered refresh of the hall screen.
+inline constexpr uint32_t WM_HALL_REFRESH = 0xA03B;
 
 inline constexpr uint32_t kHallKeepAliveMs = 60000;
 inline constexpr uint32_t kHallInfoBoxMs = 5000;
@@ -75,6 +77,9 @@ struct THallDocServices {
   std::function<TReplayServer*()> Replays;
   // Asks the main form to close the program; empty: the process-wide main form.
   std::function<void()> CloseProgram;
+  // The refreshes the screen is asked for while one drain of messages runs are made once,
+  // after it; off: each at once.
+  bool GatherRefreshes = true;
 };
 
 // The hall's placeholder table names: "001" ... "099", then "100" and up.
@@ -103,6 +108,7 @@ class THallDocBase : public TProcessCtrl,
   void ReleaseDispatcher();
   // Stores the controller's room-list state and posts the finish; acted on later.
   void FinishHall();
+  // The hall screen's RefreshAll, gathered with the others of the same drain.
   void RefreshView();
 
   THallFinishCode FinishCode() const { return finishCode_; }
@@ -234,6 +240,11 @@ class THallDocBase : public TProcessCtrl,
   class ListenerAdapter;
 
   void linkLost();
+  void refreshRooms();
+  void gatheredRefresh();
+  void runGatheredRefresh();
+  // The controller (or nullptr), after any refreshes still gathered for it.
+  IHallProcess* controller();
   void finishMessage();
   void queueReady();
   void notEnoughMoneyMessage();
@@ -280,6 +291,9 @@ class THallDocBase : public TProcessCtrl,
   // Open boxes of the document, and a finish that waits for them to close.
   int boxDepth_ = 0;
   bool finishWaiting_ = false;
+  bool refreshPosted_ = false;
+  bool allPending_ = false;
+  bool roomsPending_ = false;
   // Expires with the document: a handler that showed a box checks it before going on.
   std::shared_ptr<char> life_ = std::make_shared<char>();
 };

@@ -30,6 +30,10 @@
 #include "tests/support/LogFolder.h"
 #include "tests/support/LoopbackPeers.h"
 #include "tests/support/TempFolder.h"
+#include "graphics/GraphicInter.h"
+#include "hall/HallProcess.h"
+#include "sprites/graphicFactoryInter.h"
+#include "tests/shell/ShellKitFixture.h"
 #include "widgets/MemoSprite.h"
 
 namespace {
@@ -661,7 +665,7 @@ TEST_F(HallDocTest, IncomingHallMessagesChangeTheDataAndCallTheController) {
       {{"[sh_BadMans_Add]x"}, {"RefreshAll"}, [&] { EXPECT_TRUE(d.Friends().IsBlackMan("x")); }},
       {{"[sh_BadMans_Delete]x"}, {"RefreshAll"}, [&] { EXPECT_FALSE(d.Friends().IsBlackMan("x")); }},
       {{"[sh_Queue]4", "[sh_Queue_Self]1", "[sh_Group_Queue]2", "[sh_Group_Queue_Self]1"},
-       {"RefreshAll", "RefreshAll", "RefreshAll", "RefreshAll"}, [&] {
+       {"RefreshAll"}, [&] {
          EXPECT_EQ(d.QueueCount, 4);
          EXPECT_EQ(d.OwnQueued, 1);
          EXPECT_EQ(d.GroupQueueValue, 2);
@@ -701,7 +705,7 @@ TEST_F(HallDocTest, IncomingHallMessagesChangeTheDataAndCallTheController) {
        {"ShowInviteResult 2", "SetInviteLetterCount 4"}, nullptr},
       {{"[sh_Consortia_Leaguer]6\rx\rb,2,z;a,1,y;;c,3,x"}, {"RefreshLeagueList 6 0"},
        [&] { EXPECT_EQ(d.TaskProps().GetLeagueList().Count(), 2); }},
-      {{"[s_Update_Player_Money]bob\r-7", "[s_Update_Player_Grade]bob\r1\r2\r3"}, {"RefreshAll", "RefreshAll"}, [&] {
+      {{"[s_Update_Player_Money]bob\r-7", "[s_Update_Player_Grade]bob\r1\r2\r3"}, {"RefreshAll"}, [&] {
          EXPECT_EQ(doc->FindUser("bob")->Money, -7);
          EXPECT_EQ(doc->FindUser("bob")->Grade.Grade, 3);
        }},
@@ -730,6 +734,7 @@ TEST_F(HallDocTest, ThePhotoReportsFillTheHallDataAndTheJoinRecord) {
   enter();
   doc->PhotoServerListener().PhotoServerInfo(1, "host", 80, "path");
   doc->PhotoServerListener().OwnPhotoInfo("me.png", "custom", "k1", 0, 3);
+  pump();
   const THallData& d = doc->HallData();
   EXPECT_EQ(d.PhotoServerText1, "host");
   EXPECT_EQ(d.PhotoServerValue, 80);
@@ -737,6 +742,50 @@ TEST_F(HallDocTest, ThePhotoReportsFillTheHallDataAndTheJoinRecord) {
   EXPECT_EQ(d.OwnPhoto.Key, "k1");
   EXPECT_EQ(doc->GetJoinRecord().Photo, &d.OwnPhoto);
   EXPECT_EQ(calls, Calls{"RefreshAll"}) << "a photo not loaded yet refreshes the view";
+}
+
+TEST_F(HallDocTest, GatheredRefreshesLeaveTheHallScreenAsRefreshingAtEachMessageDoes) {
+  TShellKitFolder kit;
+  std::vector<std::string> burst;
+  for (int n = 0; n < 60; ++n)
+    burst.push_back("[sh_UI]user" + std::to_string(n) + "\r" + std::to_string(100 * n) + "\r1\r1\r2\r1\r2\r1");
+  for (int n = 1; n <= 25; ++n)
+    burst.push_back("[sh_DI]" + PlaceholderTableName(n) + "\r0\r" + std::to_string(n % 2) + "\r" +
+                    std::to_string(n % 5) + "\r0");
+  burst.insert(burst.end(), {"[sh_DI_Clear]", "[sh_DI]004\r1\r1\r4\r0", "[sh_UI_Clear]", "[sh_UI]user3\r5\r1\r1\r1\r1\r1\r1",
+                             "[sh_UI]user7\r6\r0\r2\r2\r2\r2\r2", "[sh_Friends_Add]user3\ruser7\rnobody", "[sh_BadMans_Add]user9", "[sh_Queue]3",
+                             "[sh_Queue_Self]1", "[sh_ServerInfo_Refresh]srv\r8", "[sh_Chat]user3\r\rhello\r0",
+                             "[sh_DI_Names]1\r4\r002\r003", "[sh_User_Leave]user5", "[sh_UI]e2e\r777\r1\r2\r1\r2\r1\r2",
+                             "[sh_Room_Page]1\r0\r1", "[sh_Init_Finish]"});
+  std::vector<std::string> shots;
+  for (bool gather : {false, true}) {
+    SCOPED_TRACE(gather);
+    THallDocServices s = services();
+    s.GatherRefreshes = gather;
+    doc = std::make_unique<TKRTHallDoc>(nullptr, nullptr, serverRecord(UnusedLoopbackPort(), 25), "1.26", "KRT",
+                                        "KRT", std::move(s), nullptr);
+    doc->EnterHall(true);
+    recordCommands();
+    feed(burst);
+    auto* hall = dynamic_cast<THallProcess*>(doc->Controller());
+    ASSERT_NE(hall, nullptr);
+    std::unique_ptr<AbstractSurface> surface = GraphicFactory().CreateSurface();
+    surface->SetWidth(1024);
+    surface->SetHeight(768);
+    surface->GetCanvas().Clear(0xFF000000, false);
+    hall->Engine().GetRoot().PaintTo(*surface, {}, 0, 0);
+    const TPixelsBuf pixels = SurfacePixels(*surface);
+    std::string bytes;
+    for (int32_t y = 0; y < pixels.Height; ++y)
+      bytes.append(static_cast<const char*>(pixels.Bits) + static_cast<ptrdiff_t>(y) * pixels.Pitch,
+                   static_cast<size_t>(pixels.Width) * 4);
+    shots.push_back(std::move(bytes));
+    doc.reset();
+    pump();
+  }
+  ASSERT_EQ(shots.size(), 2u);
+  EXPECT_FALSE(shots[0].empty());
+  EXPECT_TRUE(shots[0] == shots[1]) << "the gathered refresh paints another screen";
 }
 
 TEST_F(HallDocTest, MoneyAndGradeUpdatesReachTheOpenTable) {
