@@ -4,13 +4,23 @@
 // kit's, written into a program folder of the run's own; the window is SDL's dummy one
 // unless SDL_VIDEODRIVER says else. The friend passes ask the user list about every friend,
 // so the two sizes show what a lookup costs.
+//
+// And the hall's entry burst: what a busy hall sends after the logon (the users present,
+// the tables, the friends) from the dispatcher's AddMessage through the hall disposer and
+// the hall document into the hall screen, drained as the message loop drains it. Its
+// arguments are the users (150 tables and 300 friends each time) and whether the document
+// gathers the screen's refreshes of one drain (1) or refreshes at every message (0).
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "foundation/VirtualFileSystem.h"
 #include "graphics/ScreenScale.h"
+#include "hall/HallDoc.h"
 #include "hall/HallProcess.h"
 #include "model/InHallType.h"
 #include "platform/MessageLoop.h"
@@ -109,6 +119,103 @@ void BM_HallRefreshAll(benchmark::State& state) {
 }
 
 BENCHMARK(BM_HallRefreshAll)->Arg(5000)->Arg(500)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+constexpr int kTables = 150;
+constexpr int kFriends = 300;
+
+TtagMainServerData benchRecord() {
+  TtagMainServerData d;
+  d.UserName = "bench";
+  d.Password = "secret";
+  d.IsPlainPassword = true;
+  d.Version = "1.26";
+  d.GameCode = "KRT";
+  TServerInfo server;
+  server.Host = "127.0.0.1";
+  server.Port = 1;
+  server.Name = "hall";
+  server.Value = kTables;
+  d.Servers = {server};
+  d.ChosenServerIndex = 0;
+  d.OwnUser.Name = d.UserName;
+  return d;
+}
+
+std::string userText(int n) {
+  const std::string layer = std::to_string(1 + n % 2);
+  return "0000[sh_UI]user" + std::to_string(n) + "\r" + std::to_string(1000 + n) + "\r" + std::to_string(n % 2) +
+         "\r" + layer + "\r" + layer + "\r" + layer + "\r" + layer + "\r" + layer + "\r10\r1000\r3\r\r00\rpractice";
+}
+
+std::vector<std::string> burst(int users) {
+  std::vector<std::string> texts;
+  texts.reserve(static_cast<size_t>(users + kTables + 2));
+  for (int n = 0; n < users; ++n) texts.push_back(userText(n));
+  for (int n = 1; n <= kTables; ++n) {
+    std::string name = std::to_string(n);
+    if (name.size() < 3) name.insert(0, 3 - name.size(), '0');
+    texts.push_back("0000[sh_DI]" + name + "\r0\r" + std::to_string(n % 2) + "\r" + std::to_string(n % 5) + "\r0");
+  }
+  std::string friends = "0000[sh_Friends_Add]";
+  for (int n = 0; n < kFriends; ++n) friends += (n ? "\r" : "") + std::string("user") + std::to_string(n * 7);
+  texts.push_back(friends);
+  texts.push_back("0000[sh_Init_Finish]");
+  return texts;
+}
+
+void BM_HallEntryBurst(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  std::string error;
+  if (!StartWindowSystem(error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  {
+    TTempFolder folder;
+    SetProgramFolder(folder.Path());
+    SetScreenScale(1.0L);
+    WriteKit(folder.Path());
+    InitializeVFS({folder.Path() / kKitPackageName});
+    auto window = PlatformWindow::Create("bench", 0, 0, 1024, 768, false, error);
+    if (!window) {
+      state.SkipWithError(error.c_str());
+      FinalizeVFS();
+      StopWindowSystem();
+      return;
+    }
+    std::unique_ptr<AbstractScreen> screen = GraphicFactory().CreateScreen(*window);
+    screen->GetTimer().SetEnabled(false);
+    const std::vector<std::string> texts = burst(static_cast<int>(state.range(0)));
+    const TtagMainServerData record = benchRecord();
+    for (auto _ : state) {
+      state.PauseTiming();
+      THallDocServices services;
+      services.GatherRefreshes = state.range(1) != 0;
+      auto doc = std::make_unique<TKRTHallDoc>(nullptr, screen.get(), record, "1.26", "KRT", "KRT", services);
+      doc->EnterHall(true);
+      DispatchMessages();
+      state.ResumeTiming();
+      for (const std::string& text : texts) doc->Dispatcher().AddMessage(text);
+      while (doc->Dispatcher().Count() > 0 || IsMessageWaiting()) DispatchMessages();
+      state.PauseTiming();
+      if (doc->HallData().Users().Count() != state.range(0) + 1) state.SkipWithError("users missing");
+      doc.reset();
+      DispatchMessages();
+      state.ResumeTiming();
+    }
+    screen.reset();
+    window.reset();
+    FinalizeVFS();
+    SetProgramFolder({});
+  }
+  StopWindowSystem();
+}
+
+BENCHMARK(BM_HallEntryBurst)
+    ->ArgNames({"users", "gather"})
+    ->ArgsProduct({{5000, 10000}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 
 }  // namespace
 
