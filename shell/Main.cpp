@@ -15,6 +15,7 @@
 #include "platform/PlatformWindow.h"
 #include "platform/TextCodec.h"
 #include "shell/LoginWeb.h"
+#include "shell/WebBrowserUtils.h"
 #include "shell/MainForm.h"
 #include "shell/SsoCertificate.h"
 
@@ -117,6 +118,8 @@ int ProgramMain() {
     return 1;
   }
   InstallStartUpServices();
+  // Only the program itself: tests drive the screens with their own recording openers.
+  InstallWebPageOpeners();
   if (ApplySingleInstanceRule(LocalCfg.IsOnlyOne, CreatedInstanceLock())) {
     try {
       auto form = std::make_unique<TfrmMain>();
