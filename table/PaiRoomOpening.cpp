@@ -92,7 +92,7 @@ void TPaiRoomProcess::DealCards() {
   Form->FreeStartButton();
   const bool sound = IsSoundOn();
   const std::weak_ptr<const void> life = FormLife;
-  auto guarded = [this, life](std::function<void()> f) {
+  auto guarded = [life](std::function<void()> f) {
     return [life, f = std::move(f)] {
       if (!life.expired()) f();
     };
@@ -233,6 +233,9 @@ void TPaiRoomProcess::BidResult(int32_t bankerSeat, int32_t bidPoints, int32_t m
   for (int32_t s = 0; s < 4; ++s) {
     Form->FreeBidNumber(s);
     Form->FreePassMark(s);
+  }
+  for (int32_t seat = 0; seat < Data.SeatCount(); ++seat) {
+    if (VRoomPlayerInfoSprite* card = Form->GetPlayerInfo(viewSeat(seat))) card->SetDealerSign(seat == bankerSeat);
   }
   VJiaoFenMianBan* panel = Form->GetJiaoFenPanel();
   panel->SetBid(bidPoints);

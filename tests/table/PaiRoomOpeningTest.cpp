@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "hall/RoomPlayerInfoSprite.h"
 #include "model/InRoomType.h"
 #include "protocol/ProtoDataContain.h"
 #include "shell/SystemTool.h"
@@ -230,6 +231,12 @@ TEST_F(PaiRoomOpeningTest, BidResultFliesTheNumberAndShowsTheMultiple) {
     Tick(600);
     p.BidResult(1, 80, multiple);
     EXPECT_EQ(Form().GetBidNumber(2), nullptr);
+    // The banker (seat 1, at the bottom) alone has the dealer sign.
+    for (int32_t view = 0; view < 4; ++view) {
+      VRoomPlayerInfoSprite* card = Form().GetPlayerInfo(view);
+      ASSERT_NE(card, nullptr) << view;
+      EXPECT_EQ(card->GetDealerSign()->GetVisible(), view == 0) << view;
+    }
     VJiaoFenMianBan* panel = Form().GetJiaoFenPanel();
     EXPECT_EQ(panel->GetBidNumber()->GetValue(), 80);
     Tick(100);
