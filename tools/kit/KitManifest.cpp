@@ -374,6 +374,13 @@ void openingPanels(TKitManifest& m) {
       .DateDigits("KouDiNum2", 18, 26, 0xFFFFFFFF, "x");
 }
 
+// The trick history's boxes, in the table controller's own list.
+void trickHistory(TKitManifest& m) {
+  ListBuilder::Extend(m, "PaiRoom.xml", "VHitHistorySprite")
+      .Picture("HitHistoryBack", TKitArt::Panel, 220, 120, 0xFF243850)
+      .Picture("hithistoryLight", TKitArt::Icon, 24, 24, 0xFFFFD040, "");
+}
+
 void table(TKitManifest& m) {
   ListBuilder(m, "PaiRoom.xml", "PaiRoom", "table controller")
       .Loader("VCardSprite")
@@ -412,6 +419,7 @@ void table(TKitManifest& m) {
       .Button("BtnReplayExit", 110, 30, 0xFF8A2E2E, "退出回放");
   tableScreen(m);
   openingPanels(m);
+  trickHistory(m);
   ListBuilder(m, "pic\\Pet\\Pet.xml", "Pet", "VprPetSprite")
       // One cell per state: 0 no pet, 1 to 4 happy to in danger, 5 the egg.
       .Clip("pr_PetBg", TKitArt::Icon, 90, 90, 6, 1, 0xFF304858)
