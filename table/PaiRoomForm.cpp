@@ -13,6 +13,7 @@
 #include "table/AssistantTool.h"
 #include "table/CardSprite.h"
 #include "table/KRTHandCard.h"
+#include "table/HitHistorySprite.h"
 #include "table/TimeBank.h"
 #include "widgets/ControlSprite.h"
 
@@ -91,6 +92,7 @@ TPaiRoomForm::~TPaiRoomForm() {
   KouDiButton.Free();
   PlayButton.Free();
   GiveUpButton.Free();
+  HitHistory.Free();
   FirstHistoryButton.Free();
   NextHistoryButton.Free();
   PlayErrorPicture.Free();
@@ -166,6 +168,17 @@ std::unique_ptr<VButtonSprite> TPaiRoomForm::CreateNextHitHistoryButton() {
   NextHistoryButton.Set(b.get());
   return b;
 }
+
+std::unique_ptr<VHitHistorySprite> TPaiRoomForm::CreateHitHistory() {
+  VButtonSprite* first = FirstHistoryButton.Get();
+  if (first == nullptr) return nullptr;
+  auto panel = std::make_unique<VHitHistorySprite>(Game, Data, first, NextHistoryButton.Get(), 1);
+  HitHistory.Set(panel.get());
+  return panel;
+}
+
+VHitHistorySprite* TPaiRoomForm::GetHitHistory() const { return HitHistory.Get(); }
+void TPaiRoomForm::FreeHitHistory() { HitHistory.Free(); }
 
 std::unique_ptr<VBitmapSprite> TPaiRoomForm::CreatePlayErrorPicture() {
   auto p = std::make_unique<VBitmapSprite>(surface("ShuiPaiError"));
@@ -486,6 +499,7 @@ void TPaiRoomForm::ClearTable() {
     hand->SetOnSelectionChanged(nullptr);
     Hand.Free();
   }
+  HitHistory.Free();
   FirstHistoryButton.Free();
   NextHistoryButton.Free();
   GiveUpButton.Free();

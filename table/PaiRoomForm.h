@@ -37,6 +37,7 @@ class VJiaoFenSprite;
 class VJiaoZhuSprite;
 class VKouDiSprite;
 class VPopupOperateSprite;
+class VHitHistorySprite;
 
 // A sprite the form keeps but its parent owns: null once the sprite is gone.
 template <typename T>
@@ -114,6 +115,11 @@ class TPaiRoomForm : public AbstractSprite {
   std::unique_ptr<VButtonSprite> CreateNextHitHistoryButton();
   VButtonSprite* GetNextHitHistoryButton() const { return NextHistoryButton.Get(); }
   void FreeNextHitHistoryButton() { NextHistoryButton.Free(); }
+  // The trick history of the last complete trick over the two history buttons (null when
+  // the first one is gone); the caller adds it.
+  std::unique_ptr<VHitHistorySprite> CreateHitHistory();
+  VHitHistorySprite* GetHitHistory() const;
+  void FreeHitHistory();
   std::unique_ptr<VBitmapSprite> CreatePlayErrorPicture();
   VBitmapSprite* GetPlayErrorPicture() const { return PlayErrorPicture.Get(); }
   void FreePlayErrorPicture() { PlayErrorPicture.Free(); }
@@ -139,6 +145,7 @@ class TPaiRoomForm : public AbstractSprite {
   VKRTHandCardSprite* GetHand() const { return Hand.Get(); }
   // Brought to front on every call.
   VHandCardSpriteEx* GetBottomCardsRow();
+  VHandCardSpriteEx* FindBottomCardsRow() const { return BottomRow.Get(); }
   // The cards the view seat played, on the layer; null for a seat outside 0-3.
   VHandCardSpriteEx* GetPlayedCards(int32_t viewSeat);
   VHandCardSpriteEx* FindPlayedCards(int32_t viewSeat) const;
@@ -278,6 +285,7 @@ class TPaiRoomForm : public AbstractSprite {
   TKeptSprite<VButtonSprite> GiveUpButton;
   TKeptSprite<VButtonSprite> FirstHistoryButton;
   TKeptSprite<VButtonSprite> NextHistoryButton;
+  TKeptSprite<VHitHistorySprite> HitHistory;
   TKeptSprite<VBitmapSprite> PlayErrorPicture;
   TKeptSprite<AbstractSprite> CenterArea;
   std::array<TKeptSprite<VTimeBankCountDownSprite>, 4> TimeBanks;

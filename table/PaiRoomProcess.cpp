@@ -247,10 +247,13 @@ void TPaiRoomProcess::fillCard(VRoomPlayerInfoSprite& card, const TPlayer& playe
 
 void TPaiRoomProcess::playCards() {
   VKRTHandCardSprite* hand = FormLife.expired() ? nullptr : Form->GetHand();
-  if (hand == nullptr || Listener == nullptr) return;
+  if (hand == nullptr || Listener == nullptr || PlaySent) return;
   TCardNoArray cards;
   hand->GetSelectedCards(cards);
   if (cards.empty()) return;
+  // One play per ask: a second send would put the same cards back as phantoms when the
+  // server refuses the first.
+  PlaySent = true;
   Listener->DaPai(Data.GetRoomName(), Data.GetMySeat(), Data.GetTrickNo(), cards);
 }
 
@@ -392,13 +395,6 @@ bool TPaiRoomProcess::HandlePlayerBusiness(std::string_view name) {
 
 // ---- The game's phases: shown by the deal, bidding, trick and settlement shows ----------
 
-void TPaiRoomProcess::AllowGiveUp(int32_t, bool) {}
-void TPaiRoomProcess::GaveUp(int32_t) {}
-void TPaiRoomProcess::AskPlay(int32_t, int32_t, bool, int32_t, const TCardNoArray&, const TCardNoArrayArray&) {}
-void TPaiRoomProcess::CardsPlayed(int32_t, int32_t, int32_t, const TCardNoArray&) {}
-void TPaiRoomProcess::PlayRejected(int32_t, int32_t, const TCardNoArray&, const TCardNoArray&, int32_t) {}
-void TPaiRoomProcess::TrickResult(int32_t, int32_t, bool, const TCardNoArray&) {}
-void TPaiRoomProcess::BottomRevealed(int32_t, bool, const TCardNoArray&, int32_t, const TCardNoArray&) {}
 void TPaiRoomProcess::ShowPoints(int32_t, uint8_t) {}
 void TPaiRoomProcess::SortCards(const TCardNoArray& cards, TCardNoArray& sorted) { sorted = cards; }
 void TPaiRoomProcess::AskGuildInvite(const std::string&, const std::string&, const std::string&, const std::string&) {}

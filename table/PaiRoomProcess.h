@@ -24,11 +24,20 @@ class TPaiRoomForm;
 class TTestDelay;
 class VChatSprite;
 class VRoomPlayerInfoSprite;
+class VHandCardSpriteEx;
+class VMBNHandCardSprite;
 class VSystemTool;
 
 // Milliseconds of a count-down still to run: ms less the time since the message arrived at
 // arrivalTick (across the tick's wrap), signed; 0 or less when its end lies in the past.
 int64_t RemainingCountDownMs(int32_t ms, uint32_t arrivalTick, uint32_t now);
+
+// The tint of the point cards won in a trick: redder once the result kind is 4 or 5.
+TARGBColor32 PointCardTint(uint8_t resultKind);
+// The voice a play earns, by the hand's rules (its trump suit and level), and the wait
+// before its cards show: 400 ms with a voice or a lead of several cards, else 1 ms.
+enum class TPlayVoice : uint8_t { None, Butt, SeriateButt, DiaoZhu, ShuaiCard };
+TPlayVoice ChoosePlayVoice(VMBNHandCardSprite& rules, const TCardNoArray& cards, bool lead, int32_t& waitMs);
 
 class TPaiRoomProcess : public TKRTGameProcess,
                         public IPaiRoomProcess_Game,
@@ -162,7 +171,8 @@ class TPaiRoomProcess : public TKRTGameProcess,
   void scheduleGradeAdvance(int32_t viewSeat);
   void refreshDeskColour();
   void fillCard(VRoomPlayerInfoSprite& card, const TPlayer& player);
-  // The play button and the hand's play gesture: the selected cards, when there are any.
+  // The play button and the hand's play gesture: the selected cards, when there are any,
+  // once per ask.
   void playCards();
   // The seat's pet animation is over at once: its pet goes back to the listener.
   void petShown(TPetEx* pet);
@@ -176,6 +186,16 @@ class TPaiRoomProcess : public TKRTGameProcess,
   bool replayPlaying() const;
   // The big picture grows out of its centre, waits, and flies to target; then the calls.
   void flyIn(std::unique_ptr<TAbstractAction>& chain, AbstractSprite* picture, const TRect& target, bool withAlpha);
+
+  // ---- Trick play ------------------------------------------------------------------------
+  void giveUpClicked();
+  void openHitHistory();
+  // Cancels the trick-clear action (its rows are emptied now) and frees it on the layer.
+  void retireTrickClear();
+  // The seat's played row at its start place: shifted back by the slide when animated.
+  VHandCardSpriteEx* placePlayedRow(int32_t view);
+  // The own hand back to no mode, when there is one.
+  void resetHandMode();
 
   TPaiShiData& Data;
   TTestDelay* DelayTester;
@@ -198,4 +218,8 @@ class TPaiRoomProcess : public TKRTGameProcess,
   TTableChainRunner Chains;
   std::function<uint32_t()> Now;
   std::function<void()> FlashHook;
+  // The 4000 ms wait after a trick that empties the played rows; outside the chains.
+  std::unique_ptr<TAbstractAction> TrickClear;
+  // A play was sent and no answer or new ask has come yet.
+  bool PlaySent = false;
 };

@@ -21,97 +21,13 @@
 #include "hall/RoomPlayerInfoSprite.h"
 #include "widgets/EditSprite.h"
 #include "sprites/MotiveFrame.h"
+#include "tests/table/RecordingListener.h"
+#include "tests/table/TableProcessFixture.h"
 #include "tests/table/TableTestKit.h"
 #include "widgets/ControlSprite.h"
 #include "widgets/HintSprite.h"
 
 namespace {
-
-// Every user action as one line; the generic lock as a count.
-class RecordingListener final : public IPaiRoomListener {
- public:
-  void QijuStart(const std::string& room, int32_t seat) override { add("QijuStart " + room + " " + std::to_string(seat)); }
-  void SendChat(const std::string& name, const std::string& target, const std::string& text) override {
-    add("SendChat " + name + " " + target + " " + text);
-  }
-  void SendChannelChat(const std::string&, const std::string&, uint8_t) override { add("SendChannelChat"); }
-  void QijuPlayerOut(const std::string& room, const std::string& name, int32_t seat) override {
-    add("QijuPlayerOut " + room + " " + name + " " + std::to_string(seat));
-  }
-  void AddFriend(const std::string& name) override { add("AddFriend " + name); }
-  void DeleteFriend(const std::string&) override {}
-  void AddBadMan(const std::string& name) override { add("AddBadMan " + name); }
-  void DeleteBadMan(const std::string&) override {}
-  void ChooseSeat(const std::string&, int32_t, int32_t) override {}
-  void GenericLock() override { ++locks; }
-  void GenericUnlock() override { --locks; }
-  void HoldMessages() override {}
-  void ReleaseMessages() override {}
-  void UpdatePlayerMoney(const std::string&) override {}
-  void UpdatePlayerGrade(const std::string&) override {}
-  void JiaoFenSelect(const std::string&, int32_t, int32_t) override {}
-  void BasePai(const std::string&, int32_t, const TCardNoArray&) override {}
-  void JiaoZhuSelect(const std::string&, int32_t, uint8_t) override {}
-  void DaPai(const std::string& room, int32_t seat, int32_t trick, const TCardNoArray& cards) override {
-    add("DaPai " + room + " " + std::to_string(seat) + " " + std::to_string(trick) + " " + std::to_string(cards.size()));
-  }
-  void GiveUp(const std::string&, int32_t) override {}
-  void SvrReplace(const std::string&, int32_t, uint8_t) override {}
-  void ConsortiaLeaguer(const std::string&, const std::string&) override {}
-  void ConsortiaReplyInvite(const std::string&, const std::string&, const std::string&, bool) override {}
-  void SecondLock() override {}
-  void SecondUnlock() override {}
-  void HoldGameMessages() override {}
-  void ReleaseGameMessages() override {}
-
-  int locks = 0;
-  std::vector<std::string> actions;
-
- private:
-  void add(std::string line) { actions.push_back(std::move(line)); }
-};
-
-class PaiRoomProcessTest : public TableKitTest {
- protected:
-  void SetUp() override {
-    TableKitTest::SetUp();
-    SetDeskAdvertismentClosedByUser(false);
-    data.SetMyName("me");
-    data.SetRoomName("12");
-    data.SetTimeBankRef(&bankTotal, &bankCurrent);
-    const char* names[] = {"west", "me", "east", "north"};
-    for (int32_t seat = 0; seat < 4; ++seat) {
-      TtagUser user;
-      user.Name = names[seat];
-      data.SetPlayer(seat, user);
-    }
-  }
-  void TearDown() override {
-    process.reset();
-    GetProtoDataContain().Clear();
-    SetDeskAdvertismentClosedByUser(false);
-    TableKitTest::TearDown();
-  }
-
-  TPaiRoomProcess& Make() {
-    process = std::make_unique<TPaiRoomProcess>(TPaiRoomProcessArgs{nullptr, &screen, &data, nullptr});
-    process->SetTickSource([this] { return now; });
-    process->SetFlashHook([this] { ++flashes; });
-    process->Start();
-    process->SetListener(&listener);
-    return *process;
-  }
-  void Tick(int total, int step = 10) {
-    for (int t = 0; t < total; t += step) process->Engine().Tick(static_cast<uint32_t>(step));
-  }
-
-  TPaiShiData data;
-  int32_t bankTotal = 30000, bankCurrent = 15000;
-  RecordingListener listener;
-  std::unique_ptr<TPaiRoomProcess> process;
-  uint32_t now = 100000;
-  int flashes = 0;
-};
 
 TEST(CountDownTime, RemainingAcrossTheWrapAndInThePast) {
   struct Case {
