@@ -153,15 +153,8 @@ TEST(ReplayRoad, TheLogonSendsThePendingBlacklistAndTheListKeepsAndPlaysAGame) {
   EXPECT_TRUE(kept->GetDate()->GetVisible());
   EXPECT_TRUE(std::filesystem::exists(ScreenshotOf("replay-list-kept", screen)));
 
-  // Play the other: the hall is covered and the game's lines reach its dispatcher. The
-  // hall document hands its dispatcher to the player at the logon; where it does not yet,
-  // the road hands it over in its place.
-  TReplayReadFileEx& player = ReplayServer()->Player();
-  if (player.LoadGame(list->GetCell(0)->GetBlock()) && !player.CanPlay()) {
-    player.SetOnMessage([&](const std::string& text) {
-      if (hall != nullptr) hall->Dispatcher().AddMessage(text);
-    });
-  }
+  // Play the other: the hall is covered and the game's lines reach the dispatcher the hall
+  // document handed to the player at its logon.
   ClickSprite(window, screen, *list->GetCell(0)->GetBackground());
   EXPECT_EQ(ReplayServer()->Player().State(), TReplayState::Playing);
   ASSERT_NE(process->Blocker(), nullptr);
