@@ -1,5 +1,6 @@
 #include "shell/WebBrowserUtils.h"
 
+#include <charconv>
 #include <mutex>
 #include <utility>
 
@@ -258,4 +259,22 @@ void InstallWebPageOpeners() {
   });
   SetSignedPageOpener([](int32_t kind, const std::string& url, const std::string& userName,
                          const std::string& digest) { OpenWebPage(kind, 0, url, {}, digest, userName); });
+}
+
+bool ParseWuXingAmount(std::string_view params, int64_t& amount) {
+  const size_t separator = params.find(kActivitiesSeparator);
+  if (separator == std::string_view::npos) return false;
+  const std::string_view number = params.substr(separator + kActivitiesSeparator.size());
+  int64_t value = 0;
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (error != std::errc{} || end != number.data() + number.size() || number.empty()) return false;
+  amount = value;
+  return true;
+}
+
+std::string WebLoadFailedText(std::string_view errorText) {
+  size_t characters = 0;
+  for (size_t i = 0; i < errorText.size() && characters < 2; i += GbkCharLength(errorText, i)) ++characters;
+  if (characters < 2) return Gbk("加载网页失败，请稍后重试！");
+  return std::string(errorText);
 }

@@ -78,3 +78,11 @@ std::string ActivitiesPageAddress(const std::string& address, const std::string&
 // Hands the page openers of the screens (registration, help, store, guild, avatar shop)
 // to these operations.
 void InstallWebPageOpeners();
+
+// The league page's "updateWuXing": a text, "{/#13/}" and the new money as a 64-bit
+// number; false (ignored) without the separator or with anything but a number after it.
+bool ParseWuXingAmount(std::string_view params, int64_t& amount);
+
+// What a failed load of the browser window shows (GBK): the engine's text, or
+// "加载网页失败，请稍后重试！" when it is shorter than two characters.
+std::string WebLoadFailedText(std::string_view errorText);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,43 @@ TEST_F(WebPages, ActivitiesPageSignsOnlyConfiguredHosts) {
   // No digest: nothing to sign on with, the address stays.
   EXPECT_EQ(ActivitiesPageAddress("http://bank.example/?k=%d&u=%s", "player", ""),
             "http://bank.example/?k=%d&u=%s");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WebPageTexts, WuXingAmount) {
+  struct TCase {
+    const char* Params;
+    bool Read;
+    int64_t Amount;
+  };
+  const TCase cases[] = {
+      {"money{/#13/}250", true, 250},
+      {"{/#13/}9223372036854775807", true, INT64_MAX},
+      {"x{/#13/}-5", true, -5},
+      {"x{/#13/}9223372036854775808", false, 0},
+      {"x{/#13/}12a", false, 0},
+      {"x{/#13/}", false, 0},
+      {"x{/#13/} 1", false, 0},
+      {"250", false, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Params);
+    int64_t amount = 7;
+    ASSERT_EQ(ParseWuXingAmount(c.Params, amount), c.Read);
+    EXPECT_EQ(amount, c.Read ? c.Amount : 7);
+  }
+}
+
+TEST(WebPageTexts, LoadFailedText) {
+  const std::string fallback = Gbk("加载网页失败，请稍后重试！");
+  EXPECT_EQ(WebLoadFailedText(""), fallback);
+  EXPECT_EQ(WebLoadFailedText("x"), fallback);
+  EXPECT_EQ(WebLoadFailedText(Gbk("错")), fallback);
+  EXPECT_EQ(WebLoadFailedText("ab"), "ab");
+  EXPECT_EQ(WebLoadFailedText(Gbk("错误")), Gbk("错误"));
 }
 
 }  // namespace
