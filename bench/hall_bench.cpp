@@ -13,22 +13,16 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "foundation/VirtualFileSystem.h"
-#include "graphics/ScreenScale.h"
+#include "bench/BenchScreen.h"
 #include "hall/HallDoc.h"
 #include "hall/HallProcess.h"
 #include "model/InHallType.h"
 #include "platform/MessageLoop.h"
-#include "platform/Paths.h"
 #include "platform/PlatformWindow.h"
-#include "sprites/y_Impl.h"
-#include "tests/support/TempFolder.h"
-#include "tools/kit/KitWriter.h"
 
 namespace {
 
@@ -63,59 +57,25 @@ void fill(THallData& data, int32_t users) {
 }
 
 void BM_HallRefreshAll(benchmark::State& state) {
-  setenv("SDL_VIDEODRIVER", "dummy", 0);
-  std::string error;
-  if (!StartWindowSystem(error)) {
-    state.SkipWithError(error.c_str());
-    return;
+  TBenchScreen bench(state);
+  if (!bench.Ready()) return;
+  AbstractScreen* screen = bench.Screen();
+  THallData data;
+  fill(data, static_cast<int32_t>(state.range(0)));
+  THallProcessPtr hall = CreateHallProcess(nullptr, screen);
+  hall->LoadResources(data);
+  hall->Start();
+  DispatchMessages();
+  screen->Repaint();
+  ProcessWindowEvents();
+  for (auto _ : state) {
+    ++data.QueueCount;
+    hall->RefreshAll();
+    bench.Repaint();
   }
-  {
-    TTempFolder folder;
-    SetProgramFolder(folder.Path());
-    SetScreenScale(1.0L);
-    WriteKit(folder.Path());
-    InitializeVFS({folder.Path() / kKitPackageName});
-    auto window = PlatformWindow::Create("bench", 0, 0, 1024, 768, false, error);
-    if (!window) {
-      state.SkipWithError(error.c_str());
-      FinalizeVFS();
-      StopWindowSystem();
-      return;
-    }
-    std::unique_ptr<AbstractScreen> screen = GraphicFactory().CreateScreen(*window);
-    screen->GetTimer().SetEnabled(false);
-    screen->SetWidth(1024);
-    screen->SetHeight(768);
-    {
-      THallData data;
-      fill(data, static_cast<int32_t>(state.range(0)));
-      THallProcessPtr hall = CreateHallProcess(nullptr, screen.get());
-      hall->LoadResources(data);
-      hall->Start();
-      DispatchMessages();
-      screen->Repaint();
-      ProcessWindowEvents();
-      int64_t rects = 0, pixels = 0;
-      for (auto _ : state) {
-        ++data.QueueCount;
-        hall->RefreshAll();
-        screen->Repaint();
-        for (const TRect& r : static_cast<VYScreen&>(*screen).GetHost().GetPaintedRects()) {
-          ++rects;
-          pixels += int64_t(r.Right - r.Left) * (r.Bottom - r.Top);
-        }
-        ProcessWindowEvents();
-      }
-      state.counters["rects"] = benchmark::Counter(double(rects), benchmark::Counter::kAvgIterations);
-      state.counters["pixels"] = benchmark::Counter(double(pixels), benchmark::Counter::kAvgIterations);
-      hall.reset();
-      DispatchMessages();
-    }
-    screen.reset();
-    window.reset();
-    FinalizeVFS();
-  }
-  StopWindowSystem();
+  bench.ReportPainted(state);
+  hall.reset();
+  DispatchMessages();
 }
 
 BENCHMARK(BM_HallRefreshAll)->Arg(5000)->Arg(500)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -164,51 +124,26 @@ std::vector<std::string> burst(int users) {
 }
 
 void BM_HallEntryBurst(benchmark::State& state) {
-  setenv("SDL_VIDEODRIVER", "dummy", 0);
-  std::string error;
-  if (!StartWindowSystem(error)) {
-    state.SkipWithError(error.c_str());
-    return;
+  TBenchScreen bench(state);
+  if (!bench.Ready()) return;
+  const std::vector<std::string> texts = burst(static_cast<int>(state.range(0)));
+  const TtagMainServerData record = benchRecord();
+  for (auto _ : state) {
+    state.PauseTiming();
+    THallDocServices services;
+    services.GatherRefreshes = state.range(1) != 0;
+    auto doc = std::make_unique<TKRTHallDoc>(nullptr, bench.Screen(), record, "1.26", "KRT", "KRT", services);
+    doc->EnterHall(true);
+    DispatchMessages();
+    state.ResumeTiming();
+    for (const std::string& text : texts) doc->Dispatcher().AddMessage(text);
+    while (doc->Dispatcher().Count() > 0 || IsMessageWaiting()) DispatchMessages();
+    state.PauseTiming();
+    if (doc->HallData().Users().Count() != state.range(0) + 1) state.SkipWithError("users missing");
+    doc.reset();
+    DispatchMessages();
+    state.ResumeTiming();
   }
-  {
-    TTempFolder folder;
-    SetProgramFolder(folder.Path());
-    SetScreenScale(1.0L);
-    WriteKit(folder.Path());
-    InitializeVFS({folder.Path() / kKitPackageName});
-    auto window = PlatformWindow::Create("bench", 0, 0, 1024, 768, false, error);
-    if (!window) {
-      state.SkipWithError(error.c_str());
-      FinalizeVFS();
-      StopWindowSystem();
-      return;
-    }
-    std::unique_ptr<AbstractScreen> screen = GraphicFactory().CreateScreen(*window);
-    screen->GetTimer().SetEnabled(false);
-    const std::vector<std::string> texts = burst(static_cast<int>(state.range(0)));
-    const TtagMainServerData record = benchRecord();
-    for (auto _ : state) {
-      state.PauseTiming();
-      THallDocServices services;
-      services.GatherRefreshes = state.range(1) != 0;
-      auto doc = std::make_unique<TKRTHallDoc>(nullptr, screen.get(), record, "1.26", "KRT", "KRT", services);
-      doc->EnterHall(true);
-      DispatchMessages();
-      state.ResumeTiming();
-      for (const std::string& text : texts) doc->Dispatcher().AddMessage(text);
-      while (doc->Dispatcher().Count() > 0 || IsMessageWaiting()) DispatchMessages();
-      state.PauseTiming();
-      if (doc->HallData().Users().Count() != state.range(0) + 1) state.SkipWithError("users missing");
-      doc.reset();
-      DispatchMessages();
-      state.ResumeTiming();
-    }
-    screen.reset();
-    window.reset();
-    FinalizeVFS();
-    SetProgramFolder({});
-  }
-  StopWindowSystem();
 }
 
 BENCHMARK(BM_HallEntryBurst)

@@ -7,18 +7,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-
+#include "bench/BenchScreen.h"
 #include "foundation/LocalCfg.h"
-#include "foundation/VirtualFileSystem.h"
-#include "graphics/ScreenScale.h"
 #include "platform/LocalTime.h"
-#include "platform/Paths.h"
-#include "platform/PlatformWindow.h"
 #include "shell/ServerProcess.h"
-#include "sprites/y_Impl.h"
-#include "tests/support/TempFolder.h"
-#include "tools/kit/KitWriter.h"
 
 namespace {
 
@@ -33,55 +25,23 @@ TtagMainServerData benchData() {
 }
 
 void BM_ServerListFrame(benchmark::State& state) {
-  setenv("SDL_VIDEODRIVER", "dummy", 0);
-  std::string error;
-  if (!StartWindowSystem(error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  TBenchScreen bench(state);
+  if (!bench.Ready()) return;
+  AbstractScreen* screen = bench.Screen();
   {
-    TTempFolder folder;
-    SetProgramFolder(folder.Path());
-    SetScreenScale(1.0L);
-    WriteKit(folder.Path());
-    InitializeVFS({folder.Path() / kKitPackageName});
-    auto window = PlatformWindow::Create("bench", 0, 0, 1024, 768, false, error);
-    if (!window) {
-      state.SkipWithError(error.c_str());
-      FinalizeVFS();
-      StopWindowSystem();
-      return;
-    }
-    std::unique_ptr<AbstractScreen> screen = GraphicFactory().CreateScreen(*window);
+    TServerProcess scene(nullptr, screen);
     screen->GetTimer().SetEnabled(false);
-    screen->SetWidth(1024);
-    screen->SetHeight(768);
-    {
-      TServerProcess scene(nullptr, screen.get());
-      screen->GetTimer().SetEnabled(false);
-      scene.SetMainServerData(benchData());
-      scene.Start();
-      screen->Repaint();
-      ProcessWindowEvents();
-      int64_t rects = 0, pixels = 0;
-      for (auto _ : state) {
-        scene.Engine().Tick(16);
-        screen->Repaint();
-        for (const TRect& r : static_cast<VYScreen&>(*screen).GetHost().GetPaintedRects()) {
-          ++rects;
-          pixels += int64_t(r.Right - r.Left) * (r.Bottom - r.Top);
-        }
-        ProcessWindowEvents();
-      }
-      state.counters["rects"] = benchmark::Counter(double(rects), benchmark::Counter::kAvgIterations);
-      state.counters["pixels"] = benchmark::Counter(double(pixels), benchmark::Counter::kAvgIterations);
+    scene.SetMainServerData(benchData());
+    scene.Start();
+    screen->Repaint();
+    ProcessWindowEvents();
+    for (auto _ : state) {
+      scene.Engine().Tick(16);
+      bench.Repaint();
     }
-    screen.reset();
-    window.reset();
-    SetLocalTimeSource(nullptr);
-    FinalizeVFS();
+    bench.ReportPainted(state);
   }
-  StopWindowSystem();
+  SetLocalTimeSource(nullptr);
 }
 
 BENCHMARK(BM_ServerListFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -8,13 +8,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 
-#include "foundation/VirtualFileSystem.h"
+#include "bench/BenchScreen.h"
 #include "graphics/ScreenScale.h"
 #include "model/InRoomType.h"
-#include "platform/Paths.h"
 #include "platform/PlatformWindow.h"
 #include "sprites/Animations.h"
 #include "sprites/y_Impl.h"
@@ -23,8 +21,6 @@
 #include "table/KRTHandCard.h"
 #include "table/PaiRoomForm.h"
 #include "table/TimeBank.h"
-#include "tests/support/TempFolder.h"
-#include "tools/kit/KitWriter.h"
 
 namespace {
 
@@ -68,61 +64,33 @@ void slideRows(TPaiRoomForm& form, int64_t frame) {
 }
 
 void runTable(benchmark::State& state, Mode mode) {
-  setenv("SDL_VIDEODRIVER", "dummy", 0);
-  std::string error;
-  if (!StartWindowSystem(error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  {
-    TTempFolder folder;
-    SetProgramFolder(folder.Path());
-    SetScreenScale(1.0L);
-    WriteKit(folder.Path());
-    InitializeVFS({folder.Path() / kKitPackageName});
-    auto window = PlatformWindow::Create("bench", 0, 0, 1024, 768, false, error);
-    if (!window) {
-      state.SkipWithError(error.c_str());
-      FinalizeVFS();
-      StopWindowSystem();
-      return;
+  TBenchScreen bench(state);
+  if (!bench.Ready()) return;
+  AbstractScreen* screen = bench.Screen();
+  VGameBase game(GraphicFactory(), screen, 1);
+  for (const char* list : kLists) game.LoadXml(list);
+  TPaiShiData data;
+  data.SetMyName("bench");
+  TRandomGenerator random(11);
+  TPaiRoomForm& form = *game.GetEngine().AddSprite(std::make_unique<TPaiRoomForm>(game, data, &random));
+  buildTable(form, game);
+  if (mode == Mode::Overlay) game.GetEngine().AddSprite(MakeBrightnessOverlay(0.5, 1024, 768));
+  VYSurface target;
+  target.SetWidth(1024);
+  target.SetHeight(768);
+  screen->Repaint();
+  ProcessWindowEvents();
+  int64_t frame = 0;
+  for (auto _ : state) {
+    slideRows(form, ++frame);
+    game.GetEngine().Tick(16);
+    if (mode == Mode::Dirty) {
+      bench.Repaint();
+    } else {
+      game.GetEngine().Paint(&target, {0, 0, 1024, 768}, {});
+      benchmark::DoNotOptimize(target.GetCanvas());
     }
-    std::unique_ptr<AbstractScreen> screen = GraphicFactory().CreateScreen(*window);
-    screen->GetTimer().SetEnabled(false);
-    screen->SetWidth(1024);
-    screen->SetHeight(768);
-    {
-      VGameBase game(GraphicFactory(), screen.get(), 1);
-      for (const char* list : kLists) game.LoadXml(list);
-      TPaiShiData data;
-      data.SetMyName("bench");
-      TRandomGenerator random(11);
-      TPaiRoomForm& form = *game.GetEngine().AddSprite(std::make_unique<TPaiRoomForm>(game, data, &random));
-      buildTable(form, game);
-      if (mode == Mode::Overlay) game.GetEngine().AddSprite(MakeBrightnessOverlay(0.5, 1024, 768));
-      VYSurface target;
-      target.SetWidth(1024);
-      target.SetHeight(768);
-      screen->Repaint();
-      ProcessWindowEvents();
-      int64_t frame = 0;
-      for (auto _ : state) {
-        slideRows(form, ++frame);
-        game.GetEngine().Tick(16);
-        if (mode == Mode::Dirty) {
-          screen->Repaint();
-          ProcessWindowEvents();
-        } else {
-          game.GetEngine().Paint(&target, {0, 0, 1024, 768}, {});
-          benchmark::DoNotOptimize(target.GetCanvas());
-        }
-      }
-    }
-    screen.reset();
-    window.reset();
-    FinalizeVFS();
   }
-  StopWindowSystem();
 }
 
 void BM_TableFullFrame(benchmark::State& state) { runTable(state, Mode::Full); }
