@@ -66,21 +66,8 @@ class RecordingGuildDoc : public IConsortiaDisposerDoc {
   void note(std::string line) { calls.push_back(std::move(line)); }
 };
 
-class GuildHandlers : public ::testing::Test {
+class GuildHandlers : public TDisposerTest<RecordingGuildDoc> {
  protected:
-  void SetUp() override { DispatchMessages(); }
-  void TearDown() override { DispatchMessages(); }
-
-  void post(const std::string& name, const Fields& fields = {}) { messages.Post(name, fields); }
-  std::vector<std::string> drain() { return messages.Drain(); }
-  std::vector<std::string> handle(const std::string& name, const Fields& fields) {
-    return messages.Handle(name, fields);
-  }
-
-  TLogFolder logs;
-  TDispatcher dispatcher;
-  RecordingGuildDoc doc;
-  TDisposerMessages messages{dispatcher, doc.calls};
   std::unique_ptr<TConsortiaDisposer> disposer = CreateDisposer<TConsortiaDisposer>(dispatcher, &doc);
 };
 

@@ -4,6 +4,7 @@
 // none when the handler raises before its document hears anything.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,4 +59,25 @@ class TDisposerMessages {
  private:
   TDispatcher& dispatcher_;
   std::vector<std::string>& calls_;
+};
+
+// The frame of a disposer test: an empty message queue before and after each test, the
+// logs, the dispatcher, the recording document (a public `calls` list) and the helpers
+// posting into it. The test adds its disposer as a member of its own, so it goes first.
+template <typename Doc>
+class TDisposerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { DispatchMessages(); }
+  void TearDown() override { DispatchMessages(); }
+
+  void post(const std::string& name, const std::vector<std::string>& fields = {}) { messages.Post(name, fields); }
+  std::vector<std::string> drain() { return messages.Drain(); }
+  std::vector<std::string> handle(const std::string& name, const std::vector<std::string>& fields) {
+    return messages.Handle(name, fields);
+  }
+
+  TLogFolder logs;
+  TDispatcher dispatcher;
+  Doc doc;
+  TDisposerMessages messages{dispatcher, doc.calls};
 };

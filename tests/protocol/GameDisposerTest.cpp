@@ -173,31 +173,22 @@ TtagUser hallUser(const std::string& name, int64_t money) {
   return u;
 }
 
-class GameHandlers : public ::testing::Test {
+class GameHandlers : public TDisposerTest<RecordingGameDoc> {
  protected:
   void SetUp() override {
-    DispatchMessages();
+    TDisposerTest::SetUp();
     hall.AddUser(hallUser("known", 900));
     disposer = CreateDisposer<TGameDisposer>(dispatcher, doc, &hall, &doc);
   }
   void TearDown() override {
     disposer.reset();
-    DispatchMessages();
+    TDisposerTest::TearDown();
   }
 
-  void post(const std::string& name, const Fields& fields = {}) { messages.Post(name, fields); }
-  std::vector<std::string> drain() { return messages.Drain(); }
-  std::vector<std::string> handle(const std::string& name, const Fields& fields) {
-    return messages.Handle(name, fields);
-  }
   // The arrival tick of the message just posted, as the handlers see it.
   std::string lastTick() const { return "t" + std::to_string(dispatcher.GetMsg(dispatcher.Count() - 1).Tick); }
 
-  TLogFolder logs;
-  TDispatcher dispatcher;
   TNullHallDoc hall;
-  RecordingGameDoc doc;
-  TDisposerMessages messages{dispatcher, doc.calls};
   std::unique_ptr<TGameDisposer> disposer;
 };
 

@@ -128,21 +128,8 @@ class RecordingHallDoc : public IHallDisposerDoc {
   NoUsers users_;
 };
 
-class HallHandlers : public ::testing::Test {
+class HallHandlers : public TDisposerTest<RecordingHallDoc> {
  protected:
-  void SetUp() override { DispatchMessages(); }
-  void TearDown() override { DispatchMessages(); }
-
-  void post(const std::string& name, const Fields& fields = {}) { messages.Post(name, fields); }
-  std::vector<std::string> drain() { return messages.Drain(); }
-  std::vector<std::string> handle(const std::string& name, const Fields& fields) {
-    return messages.Handle(name, fields);
-  }
-
-  TLogFolder logs;
-  TDispatcher dispatcher;
-  RecordingHallDoc doc;
-  TDisposerMessages messages{dispatcher, doc.calls};
   std::unique_ptr<THallDisposer> disposer = CreateDisposer<THallDisposer>(dispatcher, doc);
 };
 
