@@ -227,7 +227,9 @@ void hall(TKitManifest& m) {
       .Picture("BattleLight", TKitArt::Shade, 100, 70, 0)
       .Clip("BattleNumber", TKitArt::Digits, 14, 22, 10, 1, 0xFFFFE070)
       // Cell 0 a playing player, cell 1 a waiting one.
-      .Clip("People", TKitArt::Icon, 30, 34, 2, 1, 0xFFE0A040, "人");
+      .Clip("People", TKitArt::Icon, 30, 34, 2, 1, 0xFFE0A040, "人")
+      .Loader("TConsortiaAffiche")
+      .Picture("AfficheBC", TKitArt::Panel, 720, 20, 0xFF2A3A5A);
   ListBuilder(m, "pic\\Chat\\Chat.xml", "Chat", "VChatSprite")
       .Picture("ChatToolBg", TKitArt::Panel, 530, 30, 0xFF1C2C44)
       .Buttons("BtnChannel", 62, 22, 2, 0xFF2A5A8A, "普通|公会")
@@ -381,6 +383,24 @@ void trickHistory(TKitManifest& m) {
       .Picture("hithistoryLight", TKitArt::Icon, 24, 24, 0xFFFFD040, "");
 }
 
+// The guild match: the compete board, the start and end banners, in the table's list.
+void guildBoard(TKitManifest& m) {
+  ListBuilder::Extend(m, "PaiRoom.xml", "TConsortiaCompeteSprite")
+      .Picture("ConsortiaCompeteBG", TKitArt::Panel, 496, 37, 0xFF1E2E4E)
+      .Picture("ShengWangSign", TKitArt::Icon, 30, 24, 0xFFE0B030, "声")
+      .Digits("ConsortiaPrizeNumber", 7, 12, 0xFFFFE070)
+      .DateDigits("CountDown", 8, 12, 0xFFFFFFFF, ":")
+      // Cell 0 the sign, cell 1 its glow.
+      .Clip("MatchSign", TKitArt::Icon, 26, 26, 2, 1, 0xFFE04040, "赛")
+      .Captions("MatchName", 60, 26, 3, 0xFF8A5A20, "连胜王|大赢家|大胜王")
+      .Picture("LightBC", TKitArt::Shade, 224, 37, 0)
+      .Picture("SrcLight_Up", TKitArt::Panel, 60, 37, 0xFFFFF0A0)
+      .Picture("SrcLight_Down", TKitArt::Panel, 60, 37, 0xFF80C0FF)
+      .Loader("TMatchStartSprite")
+      .Clip("MatchStart", TKitArt::Strip, 276, 120, 2, 1, 0xFFFFE080, "比赛开始")
+      .Clip("MatchEnd", TKitArt::Strip, 276, 120, 2, 1, 0xFFFF9060, "比赛结束");
+}
+
 void table(TKitManifest& m) {
   ListBuilder(m, "PaiRoom.xml", "PaiRoom", "table controller")
       .Loader("VCardSprite")
@@ -420,6 +440,7 @@ void table(TKitManifest& m) {
   tableScreen(m);
   openingPanels(m);
   trickHistory(m);
+  guildBoard(m);
   ListBuilder(m, "pic\\Pet\\Pet.xml", "Pet", "VprPetSprite")
       // One cell per state: 0 no pet, 1 to 4 happy to in danger, 5 the egg.
       .Clip("pr_PetBg", TKitArt::Icon, 90, 90, 6, 1, 0xFF304858)
