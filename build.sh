@@ -17,6 +17,7 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-arphic-uming fonts-wqy-microhei
   libsdl2-dev libsdl2-mixer-dev libpugixml-dev nlohmann-json3-dev libcurl4-openssl-dev
   libpixman-1-dev
+  libwebkit2gtk-4.1-dev libgl1-mesa-dri xvfb xauth xdg-utils
 )
 
 install_packages() {
@@ -45,11 +46,15 @@ configure() {
 werror=()
 [ -n "${CI:-}" ] && werror=(-DKORVATH_WERROR=ON)
 
+# The tests that need a display (GTK, the web pages) get a virtual X display shared by the
+# whole run; GTK and WebKit get what they need to run headless in these processes only.
 run_tests() {
-  local dir=$1
+  local dir=$1 display=()
   shift
-  (cd "$dir" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-    ctest --output-on-failure --no-tests=error -j "$jobs" "$@")
+  command -v xvfb-run >/dev/null && display=(xvfb-run -a)
+  (cd "$dir" && env -u DBUS_SESSION_BUS_ADDRESS -u WAYLAND_DISPLAY \
+    SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory GDK_BACKEND=x11 \
+    "${display[@]}" ctest --output-on-failure --no-tests=error -j "$jobs" "$@")
 }
 
 # The kit is already in build/run/ (the build writes it); the client runs with that folder

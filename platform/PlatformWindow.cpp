@@ -22,6 +22,8 @@ struct WindowSystem {
   uint32_t wakeEvent = 0;   // posted messages wait
   uint32_t paintEvent = 0;  // data1: window id
   TKeyDownPreview keyDownPreview;
+  std::function<void()> loopPump;
+  std::function<uint32_t()> loopWaitCap;
   std::function<void()> onQuitRequest;
   bool quitRequested = false;
   bool started = false;
@@ -497,7 +499,13 @@ void StopWindowSystem() {
   s.started = false;
 }
 
+void SetLoopPump(std::function<void()> pump, std::function<uint32_t()> waitCap) {
+  windowSystem().loopPump = std::move(pump);
+  windowSystem().loopWaitCap = std::move(waitCap);
+}
+
 void ProcessWindowEvents() {
+  if (const std::function<void()>& pump = windowSystem().loopPump; pump) pump();
   if (windowSystem().started) {
     SDL_Event e;
     while (SDL_PollEvent(&e) == 1) dispatchSdlEvent(e);
@@ -506,6 +514,10 @@ void ProcessWindowEvents() {
 }
 
 void WaitAndProcessWindowEvents(uint32_t timeoutMs) {
+  if (const std::function<uint32_t()>& cap = windowSystem().loopWaitCap; cap) {
+    const uint32_t most = cap();
+    if (most > 0) timeoutMs = std::min(timeoutMs, most);
+  }
   if (windowSystem().started) {
     SDL_Event e;
     if (!IsMessageWaiting() && SDL_WaitEventTimeout(&e, static_cast<int>(timeoutMs)) == 1) dispatchSdlEvent(e);

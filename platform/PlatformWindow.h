@@ -178,6 +178,12 @@ void WaitAndProcessWindowEvents(uint32_t timeoutMs);
 // An input, paint or window event waits (posted messages are IsMessageWaiting's).
 bool IsWindowEventWaiting();
 
+// Another toolkit whose main context runs on the GUI thread too (GLib's, for GTK): pump
+// runs at the start of every ProcessWindowEvents, so every turn of every loop (the
+// program's, modal boxes', tests') serves it; while waitCap answers above 0, no wait of
+// WaitAndProcessWindowEvents is longer than that. Empty functions remove it.
+void SetLoopPump(std::function<void()> pump, std::function<uint32_t()> waitCap);
+
 // The usable size of the desktop the windows open on; false when unknown.
 bool GetDesktopSize(int32_t& width, int32_t& height);
 // The pointer in desktop coordinates, wherever it is; false when it cannot be read.

@@ -10,6 +10,7 @@
 #include "net/ExceptionReport.h"
 #include "net/ProcessCtrl.h"
 #include "platform/DebugOutput.h"
+#include "platform/GtkSystem.h"
 #include "platform/InstanceChannel.h"
 #include "platform/Paths.h"
 #include "platform/PlatformWindow.h"
@@ -38,6 +39,21 @@ std::filesystem::path executablePath() {
   std::error_code ec;
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   return ec ? std::filesystem::path("korvath") : exe;
+}
+
+// The engine runs its helper processes from its own programs, never from this one, so this
+// process goes on as a client whether the engine loads or not; without it the web pages
+// stay empty.
+bool loadWebEngine(const TBrowserEngineSettings& settings) {
+  (void)settings;
+  std::string error;
+  if (!StartGtk(error)) {
+    DebugOutput("browser engine not loaded: " + error);
+    return true;
+  }
+  // The Flash plug-in switch has no counterpart here.
+  DebugOutput("browser engine: no Flash plug-in, its switch skipped");
+  return true;
 }
 
 }  // namespace
@@ -107,6 +123,7 @@ void RemoveStartUpServices() { RemoveClientCoreServices(); }
 int ProgramMain() {
   LoadLocalCfg();
   LoadGamePublic();
+  if (!state().engineLoader) SetBrowserEngineLoader(loadWebEngine);
   if (!InitBrowserProcess()) return 0;
 
   InitializeVFS({ProgramFolder() / "KRT_Pic.pak"});
