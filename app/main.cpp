@@ -9,6 +9,7 @@
 #include "shell/ScreenSetEx.h"
 #include "shell/ServerProcess.h"
 #include "table/InRoomDoc.h"
+#include "table/PetsMotiveList.h"
 
 int main() {
   InstallLoginDialog();
@@ -20,5 +21,6 @@ int main() {
     return CreateHallScene(host, data, version, code, gameCode);
   };
   SceneFactories().Table = CreateTableScene;
+  SceneFactories().FreeRunResources = FreePetsMotiveList;
   return ProgramMain();
 }

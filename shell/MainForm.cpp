@@ -80,6 +80,7 @@ TfrmMain::TfrmMain(TMainFormServices services) : services_(std::move(services)) 
     };
   if (!services_.FreeSound)
     services_.FreeSound = [] {
+      if (SceneFactories().FreeRunResources) SceneFactories().FreeRunResources();
       FreeSoundManager();
       FreeSoundManager2();
       FreeSoundManager3();

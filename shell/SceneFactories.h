@@ -145,6 +145,9 @@ struct TSceneFactories {
   TScreenTypeChooserFactory ScreenTypeChooser;
   // Without it the server list shows no card.
   TServerListCardFactory ServerListCard;
+  // What the scenes above keep for the whole run (the table pets' resources), freed with the
+  // sound players while the picture packages are still mounted.
+  std::function<void()> FreeRunResources;
 };
 
 // The factories start-up registered.

@@ -462,7 +462,18 @@ void table(TKitManifest& m) {
       .Buttons("pr_PetInfoButtons", 60, 56, 3, 0xFF3A6EA5, "幸运|几率|喂养")
       .Picture("pr_PetInfoPointBg", TKitArt::Panel, 42, 18, 0xFF101828)
       .Picture("pr_PetInfoRemainPointLabel", TKitArt::Panel, 120, 18, 0xFF283C58, "剩余点数")
-      .Digits("pr_PetInfoRemainPointNumber", 10, 16, 0xFFFFE070);
+      .Digits("pr_PetInfoRemainPointNumber", 10, 16, 0xFFFFE070)
+      // The table pets: name plate, bubble, coin, and the motion of a kind without its own.
+      .Loader("TPetMotiveSprite")
+      .Picture("petselfnameback", TKitArt::Panel, 96, 50, 0xFF2E5A3A)
+      .Picture("petothernameback", TKitArt::Panel, 96, 50, 0xFF3A4A6A)
+      .Picture("petgradetag", TKitArt::Icon, 24, 14, 0xFFC08020, "级")
+      .Digits("petgradenumber", 8, 12, 0xFFFFE070)
+      .Picture("petexperience", TKitArt::Bar, 86, 6, 0xFF40C0F0)
+      .Picture("petchatback", TKitArt::Panel, 116, 60, 0xFFF0F0E0)
+      .Picture("petjinbi", TKitArt::Icon, 16, 16, 0xFFFFD030, "")
+      .Clip("petDefault", TKitArt::Strip, 64, 64, 4, 1, 0xFF80A0C0, "宠")
+      .Digits("petexperienceaddnumber", 11, 12, 0xFF60F060);
   ListBuilder(m, "Balance.xml", "Balance", "VBalanceSprite");
 }
 
