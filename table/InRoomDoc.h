@@ -50,8 +50,9 @@ inline void SetCanShareReplay(TPlayer_Base& p, bool can) { p.SetFlag32(can); }
 inline bool GetCanShareReplay(const TPlayer_Base& p) { return p.GetFlag32(); }
 inline void SetGradeGain(TPlayer_Base& p, int32_t gain) { p.SetValue28(gain); }
 inline int32_t GetGradeGain(const TPlayer_Base& p) { return p.GetValue28(); }
-inline void SetBankMillis(TPlayer& p, int32_t ms) { p.SetValue168(ms); }
-inline int32_t GetBankMillis(const TPlayer& p) { return p.GetValue168(); }
+// The value the controller reads for the seat's time-bank balls.
+inline void SetBankMillis(TPlayer& p, int32_t ms) { p.SetBankMillis(ms); }
+inline int32_t GetBankMillis(const TPlayer& p) { return p.GetBankMillis(); }
 
 // One player's guild-match values. The match state's reset value (3) is what a match end
 // writes, the first value's (2) likewise.
