@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "foundation/LocalCfg.h"
 #include "foundation/VirtualFileSystem.h"
@@ -36,6 +37,7 @@ TE2eDriver::TE2eDriver(TE2eOptions options) : program_(folder_.Path() / "game"),
   if (!options.HallScript.empty()) serverOptions.HallScript = ParseScript(options.HallScript);
   serverOptions.PracticeHall = options.PracticeHall;
   serverOptions.TableSendsOut = options.TableSendsOut;
+  serverOptions.GuidedTable = options.GuidedTable;
   serverOptions.OnReceived = [this](std::string_view label, std::string_view text) {
     std::lock_guard lock(mutex_);
     sent_.push_back(std::string(label) + " " + std::string(text));
@@ -55,20 +57,36 @@ TE2eDriver::~TE2eDriver() {
   SetProgramFolder(savedFolder_);
 }
 
+namespace {
+
+// Posted messages and the window system's events both: the frame timer skips its tick while
+// a window event waits, so a wait that left them queued would stop every animation.
+bool pumpUntil(const std::function<bool()>& done, uint32_t timeoutMs) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    ProcessWindowEvents();
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() >= until) return false;
+    WaitAndProcessWindowEvents(10);
+  }
+}
+
+}  // namespace
+
 ::testing::AssertionResult TE2eDriver::WaitFor(std::string_view what, const std::function<bool()>& done,
                                                uint32_t timeoutMs) {
-  if (PumpUntil(done, static_cast<int>(timeoutMs))) return ::testing::AssertionSuccess();
+  if (pumpUntil(done, timeoutMs)) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "waited " << timeoutMs << " ms for " << what;
 }
 
 ::testing::AssertionResult TE2eDriver::WaitForScene(std::string_view scene, uint32_t timeoutMs) {
   std::string seen;
-  const bool reached = PumpUntil(
+  const bool reached = pumpUntil(
       [&] {
         seen = sceneProbe_ ? sceneProbe_() : std::string();
         return seen == scene;
       },
-      static_cast<int>(timeoutMs));
+      timeoutMs);
   if (reached) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "waited " << timeoutMs << " ms for the scene \"" << scene
                                        << "\"; the client shows \"" << seen << "\"";
@@ -85,7 +103,7 @@ TE2eDriver::~TE2eDriver() {
     }
     return false;
   };
-  if (PumpUntil(arrived, static_cast<int>(timeoutMs))) return ::testing::AssertionSuccess();
+  if (pumpUntil(arrived, timeoutMs)) return ::testing::AssertionSuccess();
   ::testing::AssertionResult failure = ::testing::AssertionFailure();
   failure << "waited " << timeoutMs << " ms for the client to send " << messageName << "; it sent:";
   for (const std::string& line : Sent()) failure << "\n  " << GbkToUtf8(line);
