@@ -41,6 +41,7 @@ struct TE2eOptions {
   std::string HallScript;            // in the debug log's line form
   bool PracticeHall = false;         // without a script: the practice hall's start and answers
   bool TableSendsOut = false;        // the practice hall's table sends the player back at once
+  bool GuidedTable = false;          // the practice hall's join plays the guided hand
 };
 
 class TE2eDriver {

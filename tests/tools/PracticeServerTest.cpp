@@ -333,7 +333,11 @@ TEST(PracticeServer, ThePracticeHallStartsItsHallAndAnswersTheHallScreen) {
       {"0000[ch_Queue]1", {"[sh_Queue_Self]", "[sh_Queue]"}},
       {"0000[ch_Friends_Add]bob", {"[sh_Friends_Add]"}},
       {"0000[ch_BadMans_Delete]bob", {"[sh_BadMans_Delete]"}},
-      {"0000[ch_Qiju_Join]005\re2e\r", {"[sh_Qiju_Join_Self]", "[sg_Qiju_Join]", "[sg_TimeBank_Total]", "[sg_CountDown]"}},
+      {"0000[ch_Qiju_Join]005\re2e\r",
+       {"[sh_Qiju_Join_Self]", "[sg_Qiju_Join]", "[sg_Qiju_Join]", "[sg_Qiju_Join]", "[sg_Qiju_Join]",
+        "[sg_TimeBank_Total]", "[sg_TimeBank_Cur]", "[sg_TimeBank_OtherInfo]", "[sg_Qiju_WaitStart]",
+        "[sg_Qiju_Start]", "[sg_Qiju_Start]", "[sg_CountDown]", "[sg_Hit_ActivePlayer]"}},
+      {"0000[cg_Qiju_Start]005\r0", {"[sg_Qiju_Start]", "[sg_Qiju_Start]"}},
   };
   for (const Exchange& e : exchanges) {
     SCOPED_TRACE(e.sent);

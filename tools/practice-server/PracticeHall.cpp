@@ -5,7 +5,9 @@
 
 #include "net/GameMessageFormat.h"
 #include "platform/TextCodec.h"
+#include "tools/practice-server/PracticeScript.h"
 #include "tools/practice-server/PracticeServer.h"
+#include "tools/practice-server/PracticeTable.h"
 
 namespace {
 
@@ -43,6 +45,29 @@ void addPage(std::vector<TPracticeMessage>& out, int32_t page, int32_t tables) {
     const int32_t i = static_cast<int32_t>(n);
     out.push_back(tableMessage(i, playersAt(i), i % 6 == 0));
   }
+}
+
+// What the practice table's seating sends for the own seat: up to the wait for the own
+// start, or after it; the practice hall awaits nothing itself.
+std::vector<TPracticeMessage> seatingMessages(const std::string& seat, const std::string& room, std::string_view user,
+                                              bool afterStart) {
+  const TScript script = ParseScript(PracticeTableSeatingScript(number(seat, 0)));
+  const std::map<std::string, std::string> values = {{"room", room}, {"name", std::string(user)}};
+  std::vector<TPracticeMessage> out;
+  bool started = false;
+  for (const TScriptStep& step : script.Steps) {
+    if (step.What == TScriptStep::Kind::Expect) {
+      if (ParseGameMessage(step.Text).Name == "[cg_Qiju_Start]") {
+        if (started) break;
+        started = true;
+      }
+      continue;
+    }
+    if (started != afterStart) continue;
+    TParsedGameMessage m = ParseGameMessage(ExpandPlaceholders(step.Text, values));
+    out.push_back({std::move(m.Name), std::move(m.Fields)});
+  }
+  return out;
 }
 
 }  // namespace
@@ -111,12 +136,11 @@ std::vector<TPracticeMessage> PracticeHallAnswer(std::string_view clientText, st
     const std::string room = field(m, 0).empty() ? "001" : field(m, 0);
     const std::string seat = std::to_string(state.Joins++ % 4);
     // The table's first messages come in the same burst as the join.
-    out.push_back({"[sh_Qiju_Join_Self]", {room, std::string(user), seat, "0"}});
-    out.push_back({"[sg_Qiju_Join]", {room, std::string(user), seat, "0"}});
-    out.push_back({"[sg_TimeBank_Total]", {"30000"}});
-    out.push_back({"[sg_CountDown]", {"0", "1", seat, "15000", "0"}});
+    out = seatingMessages(seat, room, user, false);
     state.TableRoom = room;
     state.TableSeat = seat;
+  } else if (m.Name == "[cg_Qiju_Start]" && !state.TableRoom.empty()) {
+    out = seatingMessages(state.TableSeat, state.TableRoom, user, true);
   } else if (m.Name == "[c_PaiRoom_Color]" && state.TableSendsOut && !state.TableRoom.empty()) {
     out.push_back({"[sg_Qiju_PlayerOut]", {state.TableRoom, state.TableSeat}});
   } else if (m.Name == "[cg_Qiju_PlayerOut]" && !state.TableRoom.empty()) {

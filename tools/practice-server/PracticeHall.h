@@ -3,8 +3,10 @@
 // with avatars from the kit's layers, the tables, the user's friends online, a chat line
 // from a sender the user has blacklisted, then "[sh_Init_Finish]"), and the answers to what
 // the hall screen sends: the delay probe, table pages, the queue, friend and blacklist
-// changes, chat and guild lines (echoed) and the join of a table, which comes with the table's first messages in the same
-// burst; the table's return button clears the own seat again. "[ch_Living]" needs no answer.
+// changes, chat and guild lines (echoed) and the join of a table, which comes with the
+// practice table's seating (PracticeTable.h) in the same burst; the own start gets the
+// starts that follow it, and the table's return button clears the own seat again.
+// "[ch_Living]" needs no answer.
 
 #include <cstdint>
 #include <set>

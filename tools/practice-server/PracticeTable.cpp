@@ -131,24 +131,49 @@ uint8_t GuidedOwnCard(int32_t trick) {
   return hand.Tricks[static_cast<size_t>(trick)].Cards[TGuidedHand::kOwnSeat];
 }
 
-std::string PracticeGuidedHandScript() {
+std::string PracticeTableSeatingScript(int32_t ownSeat) {
+  const TGuidedHand& hand = PracticeGuidedHand();
+  const std::string room = "{room}";
+  const int32_t own = ownSeat >= 0 && ownSeat < 4 ? ownSeat : TGuidedHand::kOwnSeat;
+  const std::string ownText = seatText(own);
+  // The other players take the seats after the own one, round the table.
+  std::array<int32_t, 3> others{};
+  for (int32_t k = 0; k < 3; ++k) others[static_cast<size_t>(k)] = (own + 1 + k) % 4;
+  Lines s;
+  s.comment("Seating: the player joins, then the three others, none of them ready yet.");
+  s.recv("[sh_Qiju_Join_Self]", {room, "{name}", ownText, "0"});
+  s.recv("[sg_Qiju_Join]", {room, "{name}", ownText, "0"});
+  for (int32_t k = 0; k < 3; ++k) {
+    const int32_t seat = others[static_cast<size_t>(k)];
+    s.recv("[sg_Qiju_Join]", {room, hand.Names[static_cast<size_t>(k + 1)], seatText(seat), "0"});
+  }
+  s.expect("[c_PaiRoom_Color]", {"*"});
+  s.recv("[sg_TimeBank_Total]", {"30000"});
+  s.recv("[sg_TimeBank_Cur]", {ownText, "30000", "0"});
+  std::vector<std::string> otherBanks;
+  for (int32_t k = 0; k < 3; ++k) {
+    otherBanks.push_back(seatText(others[static_cast<size_t>(k)]));
+    otherBanks.push_back(std::to_string(10000 * (k + 1)));
+  }
+  s.recv("[sg_TimeBank_OtherInfo]", otherBanks);
+  s.comment("Everybody's count-down to the start; two of the others start at once.");
+  s.recv("[sg_Qiju_WaitStart]", {room, "1", "15000"});
+  s.recv("[sg_Qiju_Start]", {room, seatText(others[0])});
+  s.recv("[sg_Qiju_Start]", {room, seatText(others[1])});
+  s.recv("[sg_CountDown]", {room, "2", ownText, "14000", "0", seatText(others[2]), "14000", "0"});
+  s.recv("[sg_Hit_ActivePlayer]", {room, ownText});
+  s.expect("[cg_Qiju_Start]", {room, ownText});
+  s.recv("[sg_Qiju_Start]", {room, ownText});
+  s.recv("[sg_Qiju_Start]", {room, seatText(others[2])});
+  return s.text;
+}
+
+std::string PracticeGuidedOpeningScript() {
   const TGuidedHand& hand = PracticeGuidedHand();
   const std::string room = "{room}";
   const std::string own = seatText(TGuidedHand::kOwnSeat);
   Lines s;
-  s.comment("The practice table's guided hand, for the player at seat 0.");
-  s.text += "#timeout 30000\n";
-  s.recv("[sh_Qiju_Join_Self]", {room, "{name}", own, "0"});
-  s.recv("[sg_Qiju_Join]", {room, "{name}", own, "0"});
-  for (int32_t seat = 1; seat < 4; ++seat) {
-    s.recv("[sg_Qiju_Join]", {room, hand.Names[static_cast<size_t>(seat)], seatText(seat), "1"});
-  }
-  s.expect("[c_PaiRoom_Color]", {"*"});
-  s.recv("[sg_TimeBank_Total]", {"30000"});
-  s.recv("[sg_TimeBank_Cur]", {own, "30000", "0"});
-  s.recv("[sg_Qiju_WaitStart]", {room, "1", "15000"});
-  s.expect("[cg_Qiju_Start]", {room, own});
-  s.recv("[sg_Qiju_Start]", {room, own});
+  s.comment("The deal.");
   s.recv("[sg_QiJu_ID]", {room, "PRACTICE-1"});
   s.recv("[sg_Begin_Play]", {room, "1", "0", "0", "0"});
   for (int32_t seat = 0; seat < 4; ++seat) {
@@ -172,6 +197,14 @@ std::string PracticeGuidedHandScript() {
   s.comment("Whatever eight the player buries, the script's bury stands.");
   s.expect("[cg_Base_Pai]", {room, own, "*"});
   s.recv("[sg_Base_Pai]", {room, own, cardList(hand.Buried)});
+  return s.text;
+}
+
+std::string PracticeGuidedPlayScript() {
+  const TGuidedHand& hand = PracticeGuidedHand();
+  const std::string room = "{room}";
+  const std::string own = seatText(TGuidedHand::kOwnSeat);
+  Lines s;
   s.recv("[sg_GiveUp_Allow]", {room, own, "0"});
   for (size_t t = 0; t < hand.Tricks.size(); ++t) {
     const TGuidedTrick& trick = hand.Tricks[t];
@@ -212,4 +245,12 @@ std::string PracticeGuidedHandScript() {
   s.recv("[sg_Win_MoneyChange]", money);
   s.recv("[sg_Win_Balance]", {room, "1", "0"});
   return s.text;
+}
+
+std::string PracticeGuidedHandScript() {
+  std::string script = "# The practice table's guided hand, for the player at seat 0.\n#timeout 30000\n";
+  script += PracticeTableSeatingScript(TGuidedHand::kOwnSeat);
+  script += PracticeGuidedOpeningScript();
+  script += PracticeGuidedPlayScript();
+  return script;
 }

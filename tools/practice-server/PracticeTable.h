@@ -41,6 +41,19 @@ const TGuidedHand& PracticeGuidedHand();
 // The card the player at seat 0 is to play in trick t.
 uint8_t GuidedOwnCard(int32_t trick);
 
-// The hand as a script in the log form of the practice server's scripts, with {room} and
-// {name} for the table and the player.
+// The table's script in steps, each in the log form of the practice server's scripts with
+// {room} and {name} for the table and the player; one after the other they make the guided
+// hand, and a later phase is one more step appended in PracticeGuidedHandScript.
+//
+// Seating: the own join at ownSeat and the three other players at the seats after it,
+// none ready; the desk colour awaited; the time banks; everybody's count-down to the start,
+// two of the others starting at once, the own seat's turn; the own start awaited, then the
+// own and the last seat's start.
+std::string PracticeTableSeatingScript(int32_t ownSeat);
+// The opening of the hand for the player at seat 0: the deal, the bidding, the bottom, the
+// trump call and the bury, each of the player's answers awaited.
+std::string PracticeGuidedOpeningScript();
+// The tricks, the bottom's reveal, the points and the money.
+std::string PracticeGuidedPlayScript();
+// The whole hand: the steps above in order.
 std::string PracticeGuidedHandScript();
