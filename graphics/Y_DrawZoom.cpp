@@ -101,6 +101,10 @@ class SeparableBilinear {
     const int32_t* column = column_.data();
     const __m128i* weights = reinterpret_cast<const __m128i*>(weights_.data());
     const __m128i zero = _mm_setzero_si128();
+    const int32_t count = count_;
+    // The next rows down are read soon: ask for them while this one is mixed.
+    const int32_t ahead = std::min(srcRow + 2, src_.Height - 1);
+    const char* next = reinterpret_cast<const char*>(GetPixelPtr(src_, 0, ahead));
     auto pair = [&](int32_t j) {  // pixels j and j+1, 16-bit lanes
       const __m128i a = _mm_mullo_epi16(
           _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + column[j])), zero), weights[j]);
@@ -109,9 +113,11 @@ class SeparableBilinear {
           weights[j + 1]);
       return _mm_srli_epi16(_mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b)), 8);
     };
-    for (; i + 4 <= count_; i += 4)
+    for (; i + 4 <= count; i += 4) {
+      _mm_prefetch(next + ptrdiff_t(column[i]) * 4, _MM_HINT_T0);
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(pair(i), pair(i + 2)));
-    for (; i + 2 <= count_; i += 2) {
+    }
+    for (; i + 2 <= count; i += 2) {
       const __m128i sum = pair(i);
       _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(sum, sum));
     }
