@@ -113,6 +113,7 @@ case "$command" in
         ;;
       --sanitize)
         configure build-sanitize RelWithDebInfo -DKORVATH_SANITIZE=ON -DKORVATH_BENCH=OFF "${werror[@]}"
+        LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
         ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
         UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
           run_tests build-sanitize -LE fuzz
