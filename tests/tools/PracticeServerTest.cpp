@@ -185,6 +185,24 @@ TEST(PracticeScript, LinesOfTheDebugLogBecomeSendsAndExpectations) {
             "[c_D]bob\r3\r{other}");
 }
 
+// The script reader takes "Received:" lines with the message test server's parser: a text
+// that held a line feed plays as the test server feeds it, its lines joined as they stand.
+TEST(PracticeScript, ReceivedLinesReadAsTheMessageTestServerReadsThem) {
+  TLogFolder logs;
+  LocalCfg.IsWriteDebugLog = true;
+  LogReceived("0000[sh_Chat]0\rServer\rfirst\nsecond");
+  LogSent("0000[ch_Chat]mine\nstill mine");
+  LogReceived("001A0000[s_Delay]5");
+  LocalCfg.IsWriteDebugLog = false;
+  std::ifstream in(logs.Path() / CurrentDebugLogFileName(), std::ios::binary);
+  const std::string recorded{std::istreambuf_iterator<char>(in), {}};
+  const TScript script = ParseScript(recorded);
+  ASSERT_EQ(script.Steps.size(), 3u);
+  EXPECT_EQ(script.Steps[0].Text, "0000[sh_Chat]0\rServer\rfirstsecond");
+  EXPECT_EQ(script.Steps[1].Text, "[ch_Chat]mine\rstill mine");
+  EXPECT_EQ(script.Steps[2].Text, "0000[s_Delay]5");
+}
+
 TEST(PracticeScript, AnswersToATextOfTheAwaitedNameThatDoesNotMatch) {
   std::vector<std::string> skipped;
   const TScript script = ParseScript(

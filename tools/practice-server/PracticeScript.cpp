@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "net/GameMessageFormat.h"
+#include "net/MsgTestServerTool.h"
 
 namespace {
 
@@ -55,7 +56,8 @@ TScript ParseScript(std::string_view text, std::vector<std::string>* skipped) {
     if (!open) return;
     open = false;
     TScriptStep& step = script.Steps.back();
-    step.Text = replaceAll(step.Text, kLogLineBreak, "\r");
+    // A received text's line breaks are already CRs (the log reader's own parse).
+    if (step.What == TScriptStep::Kind::Expect) step.Text = replaceAll(step.Text, kLogLineBreak, "\r");
     if (isLogonExchange(step.Text)) {
       script.Steps.pop_back();
       return;
@@ -108,9 +110,10 @@ TScript ParseScript(std::string_view text, std::vector<std::string>* skipped) {
     const size_t sent = line.find(kSendMarker);
     if (received != std::string_view::npos && (sent == std::string_view::npos || received < sent)) {
       close();
-      script.Steps.push_back({TScriptStep::Kind::Send,
-                              ReceivedMessageText(line.substr(received + kReceivedMarker.size())), number,
-                              std::string(line), 0, {}});
+      bool isStart = false;
+      std::string text;
+      TMsgTestServerTool::ParseLogLine(line, isStart, text);
+      script.Steps.push_back({TScriptStep::Kind::Send, ReceivedMessageText(text), number, std::string(line), 0, {}});
       open = true;
     } else if (sent != std::string_view::npos) {
       close();
@@ -121,8 +124,15 @@ TScript ParseScript(std::string_view text, std::vector<std::string>* skipped) {
     } else if (open) {
       // A received text's lines join as they stand, a sent text's at its carriage returns.
       TScriptStep& step = script.Steps.back();
-      if (step.What == TScriptStep::Kind::Expect) step.Text += '\r';
-      step.Text += line;
+      if (step.What == TScriptStep::Kind::Expect) {
+        step.Text += '\r';
+        step.Text += line;
+      } else {
+        bool isStart = false;
+        std::string text;
+        TMsgTestServerTool::ParseLogLine(line, isStart, text);
+        step.Text += text;
+      }
     } else if (!line.empty()) {
       skip(number, "neither a received nor a sent text");
     }
