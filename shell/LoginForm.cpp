@@ -14,55 +14,16 @@
 #include "widgets/ControlSprite.h"
 #include "widgets/EditSprite.h"
 #include "widgets/FormControls.h"
+#include "widgets/FormWindow.h"
 
 namespace {
 
 constexpr uint16_t kKeyReturn = 13;
 constexpr uint16_t kKeyEscape = 27;
-// "宋体" at 12 pixels: 9 points at 96 pixels per inch.
-constexpr int32_t kFormFontPoints = 9;
 
 TWebPageOpener& registerPageOpener() {
   static TWebPageOpener opener;
   return opener;
-}
-
-void setFormFont(TYFont& font) {
-  font.SetName(Gbk("宋体"));
-  font.SetSize(kFormFontPoints);
-  font.SetColor(kFormTextColor);
-}
-
-template <typename T>
-T* add(VSpriteEngine& engine, std::unique_ptr<T> sprite, int32_t x, int32_t y, int32_t w, int32_t h) {
-  sprite->SetPos(x, y);
-  sprite->SetWidth(w);
-  sprite->SetHeight(h);
-  return engine.AddSprite(std::move(sprite));
-}
-
-VLabelSprite* addLabel(VSpriteEngine& engine, std::string_view utf8, int32_t x, int32_t y) {
-  auto label = std::make_unique<VLabelSprite>();
-  setFormFont(label->GetFont());
-  label->SetCaption(Gbk(utf8));
-  return add(engine, std::move(label), x, y, 60, 12);
-}
-
-VEditSprite* addEdit(VSpriteEngine& engine, int32_t x, int32_t y) {
-  add(engine, std::make_unique<VFormPanelSprite>(true), x, y, 137, 20);
-  auto edit = std::make_unique<VEditSprite>();
-  setFormFont(edit->GetFont());
-  edit->CaretColor = kFormTextColor;
-  edit->SelectionColor = 0xFF000080u;
-  // Inside the sunken frame.
-  return add(engine, std::move(edit), x + 2, y + 2, 133, 16);
-}
-
-VFormButtonSprite* addButton(VSpriteEngine& engine, std::string_view utf8, int32_t x, int32_t y, int32_t w) {
-  auto button = std::make_unique<VFormButtonSprite>();
-  setFormFont(button->GetFont());
-  button->SetCaption(Gbk(utf8));
-  return add(engine, std::move(button), x, y, w, 25);
 }
 
 }  // namespace
@@ -99,16 +60,16 @@ TfrmLogin::~TfrmLogin() {
 
 void TfrmLogin::FormCreate() {
   VSpriteEngine& e = *engine_;
-  add(e, std::make_unique<VFormPanelSprite>(), 0, 0, kLoginFormWidth, kLoginFormHeight);
-  label1_ = addLabel(e, "用户名称：", 24, 24);
-  label2_ = addLabel(e, "密    码：", 24, 48);
-  edtName_ = addEdit(e, 88, 16);
-  edtPassword_ = addEdit(e, 88, 40);
+  AddFormSprite(e, std::make_unique<VFormPanelSprite>(), 0, 0, kLoginFormWidth, kLoginFormHeight);
+  label1_ = AddFormLabel(e, "用户名称：", 24, 24);
+  label2_ = AddFormLabel(e, "密    码：", 24, 48);
+  edtName_ = AddFormEdit(e, 88, 16, 137);
+  edtPassword_ = AddFormEdit(e, 88, 40, 137);
   edtPassword_->SetPasswordChar('*');
-  btnOK_ = addButton(e, "确定", 112, 80, 57);
+  btnOK_ = AddFormButton(e, "确定", 112, 80, 57);
   btnOK_->SetDefault(true);
-  btnCancel_ = addButton(e, "取消", 184, 80, 57);
-  btnRegist_ = addButton(e, "注册新用户", 16, 80, 73);
+  btnCancel_ = AddFormButton(e, "取消", 184, 80, 57);
+  btnRegist_ = AddFormButton(e, "注册新用户", 16, 80, 73);
   // The tab order of the form: the two fields, then OK, Cancel and the registration.
   for (AbstractSprite* s : {static_cast<AbstractSprite*>(edtName_), static_cast<AbstractSprite*>(edtPassword_),
                             static_cast<AbstractSprite*>(btnOK_), static_cast<AbstractSprite*>(btnCancel_),

@@ -6,22 +6,12 @@
 #include "platform/Clipboard.h"
 #include "platform/Secrets.h"
 #include "platform/TextCodec.h"
+#include "platform/VirtualKeys.h"
 
 namespace {
 
-// The virtual-key numbers the box answers.
-constexpr uint16_t kKeyBack = 8;
-constexpr uint16_t kKeyReturn = 13;
-constexpr uint16_t kKeyEnd = 35;
-constexpr uint16_t kKeyHome = 36;
-constexpr uint16_t kKeyLeft = 37;
-constexpr uint16_t kKeyRight = 39;
-constexpr uint16_t kKeyDelete = 46;
-
 // The text cursor.
 constexpr TCursor kTextCursor = -4;
-
-bool isLetterKey(uint16_t key, char upper) { return key == upper || key == upper + ('a' - 'A'); }
 
 int32_t size32(const std::string& s) { return static_cast<int32_t>(s.size()); }
 
@@ -69,6 +59,31 @@ void TEditSpriteStateData::Restore() {
   Owner.FirstVisible = FirstVisible;
   Owner.VisibleLines = VisibleLines;
   Owner.PendingLead = -1;
+}
+
+std::string TakeTypedGbkByte(int& pendingLead, char ch) {
+  const auto b = static_cast<uint8_t>(ch);
+  if (b < 32) return {};
+  if (pendingLead >= 0) {
+    const auto lead = static_cast<char>(pendingLead);
+    pendingLead = -1;
+    if (b >= 0x40) return std::string{lead, ch};
+  }
+  if (IsGbkLeadByte(b)) {
+    pendingLead = b;
+    return {};
+  }
+  return std::string(1, ch);
+}
+
+bool MeasureTextCell(AbstractCanvas& canvas, const TYFont& font, int32_t& cellWidth, int32_t& cellHeight) {
+  canvas.SetFont(font);
+  TSize cell;
+  canvas.TextExtent(Gbk("中"), cell);
+  if (cell.cx / 2 == cellWidth && cell.cy == cellHeight) return false;
+  cellWidth = cell.cx / 2;
+  cellHeight = cell.cy;
+  return true;
 }
 
 // ---- Edit box ----------------------------------------------------------------------------
@@ -198,24 +213,10 @@ bool VEditSprite::insertChar(std::string_view ch) {
 }
 
 void VEditSprite::KeyPress(char& ch) {
-  const auto b = static_cast<uint8_t>(ch);
-  if (b < 32) return;
+  if (static_cast<uint8_t>(ch) < 32) return;
   if (OnCharFilter && !OnCharFilter(ch)) return;
-  std::string character;
-  if (PendingLead >= 0) {
-    const auto lead = static_cast<char>(PendingLead);
-    PendingLead = -1;
-    if (b >= 0x40) character = std::string{lead, ch};
-  }
-  if (character.empty()) {
-    if (IsGbkLeadByte(b)) {
-      // The input method hands a double-byte character over as two bytes: wait for the
-      // second, so the box never holds half a character.
-      PendingLead = b;
-      return;
-    }
-    character.assign(1, ch);
-  }
+  const std::string character = TakeTypedGbkByte(PendingLead, ch);
+  if (character.empty()) return;
   saveSnapshot();
   const bool replaced = hasSelection();
   deleteSelection(false);
@@ -231,20 +232,20 @@ void VEditSprite::KeyPress(char& ch) {
 void VEditSprite::KeyDown(uint16_t& key, TShiftState shift) {
   const bool shiftHeld = (shift & ssShift) != 0;
   if (shift & ssCtrl) {
-    if (isLetterKey(key, 'C')) return CopyToClipboard();
-    if (isLetterKey(key, 'X')) return CutToClipboard();
-    if (isLetterKey(key, 'V')) return PasteFromClipboard();
-    if (isLetterKey(key, 'Z')) return shiftHeld ? Redo() : Undo();
-    if (isLetterKey(key, 'Y')) return Redo();
+    if (IsLetterKey(key, 'C')) return CopyToClipboard();
+    if (IsLetterKey(key, 'X')) return CutToClipboard();
+    if (IsLetterKey(key, 'V')) return PasteFromClipboard();
+    if (IsLetterKey(key, 'Z')) return shiftHeld ? Redo() : Undo();
+    if (IsLetterKey(key, 'Y')) return Redo();
   }
   switch (key) {
-    case kKeyBack:
-    case kKeyDelete: {
+    case kVkBack:
+    case kVkDelete: {
       PendingLead = -1;
       if (hasSelection()) {
         deleteSelection(true);
       } else {
-        const int32_t unit = key == kKeyBack ? WideCaret - 1 : WideCaret;
+        const int32_t unit = key == kVkBack ? WideCaret - 1 : WideCaret;
         if (unit < 0 || unit >= GetWideLength()) return;
         const int32_t from = bytesOfUnits(unit);
         const int32_t n = static_cast<int32_t>(GbkCharLength(Text, static_cast<size_t>(from)));
@@ -256,15 +257,15 @@ void VEditSprite::KeyDown(uint16_t& key, TShiftState shift) {
       Changed();
       return;
     }
-    case kKeyReturn:
+    case kVkReturn:
       if (OnReturn) OnReturn(this);
       return;
-    case kKeyHome: return moveCaretToUnit(0, shiftHeld);
-    case kKeyEnd: return moveCaretToUnit(GetWideLength(), shiftHeld);
-    case kKeyLeft:
+    case kVkHome: return moveCaretToUnit(0, shiftHeld);
+    case kVkEnd: return moveCaretToUnit(GetWideLength(), shiftHeld);
+    case kVkLeft:
       if (Caret > 0) moveCaretToUnit(WideCaret - 1, shiftHeld);
       return;
-    case kKeyRight:
+    case kVkRight:
       if (WideCaret < GetWideLength()) moveCaretToUnit(WideCaret + 1, shiftHeld);
       return;
     default: AbstractSprite::KeyDown(key, shift);
@@ -397,12 +398,7 @@ void VEditSprite::Changed() {
 void VEditSprite::Paint(AbstractSurface& surface) {
   AbstractSprite::Paint(surface);
   AbstractCanvas& canvas = surface.GetCanvas();
-  canvas.SetFont(Font);
-  TSize cell;
-  canvas.TextExtent(Gbk("中"), cell);
-  if (cell.cx / 2 != CellWidth || cell.cy != CellHeight) {
-    CellWidth = cell.cx / 2;
-    CellHeight = cell.cy;
+  if (MeasureTextCell(canvas, Font, CellWidth, CellHeight)) {
     updateVisibleChars();
     makeCaretVisible(true);
   }

@@ -15,6 +15,16 @@
 
 class VEditSprite;
 
+// One typed byte as the input hands it over (a double-byte character arrives as its two
+// bytes): the whole character once it is complete, else empty. pendingLead keeps a lead
+// byte (-1: none) so a box never holds half a character; a lead byte followed by a byte
+// that cannot end it is dropped. Control bytes give nothing.
+std::string TakeTypedGbkByte(int& pendingLead, char ch);
+
+// The cell of the font on the canvas (half of "中" wide, as high), the canvas's font set to
+// it; true when it differs from the cell given, which then takes it.
+bool MeasureTextCell(AbstractCanvas& canvas, const TYFont& font, int32_t& cellWidth, int32_t& cellHeight);
+
 // One state of an edit box for its undo history.
 class TEditSpriteStateData final : public IStateData {
  public:

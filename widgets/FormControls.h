@@ -18,6 +18,10 @@ inline constexpr TARGBColor32 kFormDarkColor = 0xFF404040u;
 inline constexpr TARGBColor32 kFormWindowColor = 0xFFFFFFFFu;
 inline constexpr TARGBColor32 kFormTextColor = 0xFF000000u;
 
+// The two-pixel edges of the classic look: a raised button face, a sunken field.
+void DrawFormRaisedEdge(AbstractCanvas& canvas, const TRect& r);
+void DrawFormSunkenEdge(AbstractCanvas& canvas, const TRect& r);
+
 // The face of a form, or a field's sunken frame with a white inside.
 class VFormPanelSprite : public AbstractSprite {
  public:
@@ -53,4 +57,34 @@ class VFormButtonSprite : public AbstractSprite {
   bool Default = false;
   bool Pressed = false;
   TYFont Font;
+};
+
+// A check box: the sunken square with its tick, the caption to its right. A click or
+// Space while focused turns it over and reports the change.
+class VFormCheckBoxSprite : public AbstractSprite {
+ public:
+  using NotifyEvent = std::function<void(VFormCheckBoxSprite* sender)>;
+
+  static constexpr int32_t kBoxSize = 13;
+
+  VFormCheckBoxSprite();
+  ~VFormCheckBoxSprite() override;
+
+  const std::string& GetCaption() const { return Caption; }
+  void SetCaption(const std::string& caption);
+  bool GetChecked() const { return Checked; }
+  // Reports the change like a click does.
+  void SetChecked(bool b);
+  void SetOnChange(NotifyEvent e) { OnChange = std::move(e); }
+  TYFont& GetFont() { return Font; }
+
+  void Paint(AbstractSurface& surface) override;
+  void DoClick() override;
+  void KeyDown(uint16_t& key, TShiftState shift) override;
+
+ private:
+  std::string Caption;
+  bool Checked = false;
+  TYFont Font;
+  NotifyEvent OnChange;
 };
