@@ -18,13 +18,17 @@
 #include "platform/Secrets.h"
 #include "platform/TextCodec.h"
 #include "protocol/ClientLogon.h"
+#include "shell/AddReplayData.h"
+#include "sprites/ScreenInter.h"
 #include "widgets/MemoSprite.h"
 #include "widgets/UnitfrmMessageBox.h"
 
 namespace {
 
 // The virtual key of the letter O, for the way back to the server list.
+constexpr uint16_t kKeyD = 0x44;
 constexpr uint16_t kKeyO = 0x4F;
+constexpr uint16_t kKeyR = 0x52;
 
 std::string queueReadyText() { return Gbk("你预定的位置正在等你，过去吧！"); }
 std::string noDigestText() { return Gbk("保存的密码无法使用，请重新输入密码！"); }
@@ -331,8 +335,30 @@ void THallDocBase::OnLogon(std::string_view, int32_t value2, int32_t value3, std
     if (sharedReplay()) startSharedReplay();
   }
   shortCuts_->UnregisterOwner(this);
-  shortCuts_->Register(this, MakeShortCut(kKeyO, ssCtrl | ssShift | ssAlt),
-                       [this](VObject*, TShortCut) { BackToServerList(); });
+  // Under a modal form or box the hall's hot keys do nothing: the forms are modal over
+  // the hall, and a second one would open inside the first.
+  constexpr TShiftState all = ssCtrl | ssShift | ssAlt;
+  shortCuts_->Register(this, MakeShortCut(kKeyD, all), [this](VObject*, TShortCut) {
+    if (ModalLoopDepth() == 0) showMsgTestServer();
+  });
+  shortCuts_->Register(this, MakeShortCut(kKeyO, all), [this](VObject*, TShortCut) {
+    if (ModalLoopDepth() == 0) BackToServerList();
+  });
+  shortCuts_->Register(this, MakeShortCut(kKeyR, all), [this](VObject*, TShortCut) {
+    if (ModalLoopDepth() == 0) showAddReplayData();
+  });
+}
+
+void THallDocBase::showMsgTestServer() {
+  // The document outlives the form: documents are freed only once no modal loop runs.
+  TMsgTestServerFeed feed = [this](const std::string& text) { dispatcher_->AddMessage(text); };
+  if (services_.ShowMsgTestServer) services_.ShowMsgTestServer(std::move(feed));
+  else ShowMsgTestServer(std::move(feed), screen_ ? screen_->GetHandle() : nullptr);
+}
+
+void THallDocBase::showAddReplayData() {
+  if (services_.ShowAddReplayData) services_.ShowAddReplayData();
+  else ShowAddReplayDataForm(screen_ ? screen_->GetHandle() : nullptr);
 }
 
 bool THallDocBase::sharedReplay(std::array<std::string, 6>* parts) const {

@@ -25,6 +25,7 @@
 #include "protocol/HallCommand.h"
 #include "protocol/HallDisposer.h"
 #include "protocol/ServerRecords.h"
+#include "shell/MsgTestServer.h"
 #include "shell/SceneFactories.h"
 #include "sprites/ShortCutEngine.h"
 
@@ -77,6 +78,9 @@ struct THallDocServices {
   std::function<TReplayServer*()> Replays;
   // Asks the main form to close the program; empty: the process-wide main form.
   std::function<void()> CloseProgram;
+  // The two developers' forms of the hot keys; empty: the shell's own, over the main form.
+  std::function<void(TMsgTestServerFeed feed)> ShowMsgTestServer;
+  std::function<void()> ShowAddReplayData;
   // The refreshes the screen is asked for while one drain of messages runs are made once,
   // after it; off: each at once.
   bool GatherRefreshes = true;
@@ -250,6 +254,9 @@ class THallDocBase : public TProcessCtrl,
   void notEnoughMoneyMessage();
   void bindControllerEvents();
   void startSharedReplay();
+  // The hot keys' developers' forms, modal over the hall.
+  void showMsgTestServer();
+  void showAddReplayData();
   bool sharedReplay(std::array<std::string, 6>* parts = nullptr) const;
   TReplayServer* replays() const;
   void sendPlainLogon();

@@ -20,6 +20,7 @@
 #include "platform/DebugOutput.h"
 #include "platform/MessageLoop.h"
 #include "platform/Paths.h"
+#include "platform/PlatformWindow.h"
 #include "platform/TextCodec.h"
 #include "protocol/ClientLogon.h"
 #include "protocol/ProtoDataContain.h"
@@ -196,6 +197,7 @@ class HallDocTest : public ::testing::Test {
       timers.emplace_back();
       return std::make_unique<FakeIntervalTimer>(timers.back());
     };
+    if (moreServices) moreServices(s);
     return s;
   }
 
@@ -248,6 +250,7 @@ class HallDocTest : public ::testing::Test {
   bool leave = false;
   bool withController = true;
   std::function<void()> inBox;
+  std::function<void(THallDocServices&)> moreServices;
   std::list<FakeIntervalTimer::State> timers;  // keep-alive first, then the delay tester's
   RecordingController* controller = nullptr;
   int controllers = 0;
@@ -992,6 +995,47 @@ TEST_F(HallDocTest, ASharedReplayPlaysWithoutConnectingOrClosesTheProgramWhenItI
     doc.reset();
     EXPECT_TRUE(boxes.empty());
   }
+}
+
+// Ctrl+Shift+Alt+D hands the form the hall's dispatcher as its feed and Ctrl+Shift+Alt+R
+// opens the replay data form; under a modal loop (a form already up) both do nothing.
+TEST_F(HallDocTest, TheDevelopersHotKeysOpenTheirFormsOnlyOutsideModalLoops) {
+  std::string error;
+  ASSERT_TRUE(StartWindowSystem(error)) << error;
+  Calls opened;
+  moreServices = [&](THallDocServices& s) {
+    s.ShowMsgTestServer = [&](TMsgTestServerFeed feed) {
+      opened.push_back("message test server");
+      feed("0000[sh_Queue]3");
+    };
+    s.ShowAddReplayData = [&] { opened.push_back("replay data"); };
+  };
+  enter();
+  feed({"[sh_Logon]0\re2e\r0\r0\r"});
+  const auto press = [&](uint16_t letter) { doc->ShortCuts().Dispatch(MakeShortCut(letter, ssCtrl | ssShift | ssAlt)); };
+  press('D');
+  EXPECT_EQ(doc->Dispatcher().Count(), 1);  // fed, waiting for its drain
+  press('R');
+  press('A');
+  EXPECT_EQ(opened, (Calls{"message test server", "replay data"}));
+
+  std::unique_ptr<PlatformWindow> window = PlatformWindow::Create("modal", 0, 0, 10, 10, false, error);
+  ASSERT_NE(window, nullptr) << error;
+  bool done = false;
+  PostCallTo(0, [&] {
+    press('D');
+    press('R');
+    press('O');
+    done = true;
+  });
+  RunModalLoop(*window, [&] { return done; });
+  pump();
+  EXPECT_EQ(opened.size(), 2u);
+  EXPECT_EQ(doc->FinishCode(), THallFinishCode::None);
+  doc.reset();
+  window.reset();
+  pump();
+  StopWindowSystem();
 }
 
 }  // namespace
