@@ -313,6 +313,13 @@ void tableScreen(TKitManifest& m) {
       .Picture("ShuiPaiError", TKitArt::Panel, 150, 40, 0xFF8A2E2E, "甩牌失败")
       .Picture("GiveIn", TKitArt::Panel, 576, 200, 0xFF5A2A2A, "投降")
       .Picture("JinBi", TKitArt::Icon, 32, 32, 0xFFE0B030, "金")
+      .Loader("TPaiRoomForm.NewMoneyChangeNumber")
+      .Digits("WinJinBiMoney", 16, 24, 0xFFFFE070)
+      .Digits("LoseJinBiMoney", 16, 24, 0xFF70C0FF)
+      .Loader("TPaiRoomForm.NewRevenuePicture")
+      .Picture("Revenue", TKitArt::Panel, 24, 70, 0xFF5A4A20, "服务费")
+      .Digits("RevenueNumber", 16, 20, 0xFFFFE070)
+      .Loader("TPaiRoomForm")
       .Clip("gameStart", TKitArt::Strip, 400, 120, 6, 1, 0xFFFFE080, "开始");
 }
 
@@ -343,6 +350,11 @@ void openingPanels(TKitManifest& m) {
       .Picture("TopPaoLight", TKitArt::Shade, 180, 180, 0)
       .Picture("PopupBuJiao", TKitArt::Panel, 120, 50, 0xFF8A2E2E, "不叫")
       .Digits("JiaoFenPopNum", 32, 44, 0xFFC03020)
+      .Loader("TPaiRoomForm.NewZhuInfoLabel")
+      .Picture("ZhuInfoLabel", TKitArt::Panel, 100, 70, 0xFFF0F0E0)
+      .Picture("ChongGuanLabel", TKitArt::Panel, 100, 40, 0xFFE0C040)
+      .Picture("wuzhu1", TKitArt::Panel, 70, 40, 0xFF8A2E2E, "无主")
+      .Digits("ZhuInfoPopNum", 16, 24, 0xFFC03020)
       .Loader("TPaiRoomForm")
       .Picture("BuJiaoFen", TKitArt::Panel, 64, 30, 0xFF8A2E2E, "不叫")
       .Digits("JiaoFenNum1", 26, 32, 0xFFFFE070);
@@ -474,7 +486,29 @@ void table(TKitManifest& m) {
       .Picture("petjinbi", TKitArt::Icon, 16, 16, 0xFFFFD030, "")
       .Clip("petDefault", TKitArt::Strip, 64, 64, 4, 1, 0xFF80A0C0, "宠")
       .Digits("petexperienceaddnumber", 11, 12, 0xFF60F060);
-  ListBuilder(m, "Balance.xml", "Balance", "VBalanceSprite");
+  ListBuilder balance(m, "Balance.xml", "Balance", "VBalanceSprite");
+  balance.Picture("BalanceBackground", TKitArt::Shade, 1024, 768, 0)
+      .Digits("WinnerNumber", 18, 26, 0xFFFFE070)
+      .Digits("LoserNumber", 18, 26, 0xFF70C0FF)
+      .Digits("AddExperienceNumber", 14, 20, 0xFF40E040)
+      .Clip("Balance_JiaoBg", TKitArt::Panel, 400, 110, 2, 1, 0xFF203458)
+      .Digits("Balance_JiaoNumber0", 28, 40, 0xFFFFE070)
+      .Digits("Balance_JiaoNumber1", 28, 40, 0xFFFFFFFF)
+      .Picture("Balance_Jiao", TKitArt::Panel, 80, 30, 0xFF203458, "叫分")
+      .Clip("Balance_DeBg", TKitArt::Panel, 402, 110, 2, 1, 0xFF6A4A20)
+      .Digits("Balance_DeNumber0", 28, 40, 0xFFFFA040)
+      .Digits("Balance_DeNumber1", 28, 40, 0xFFFFFFFF)
+      .Picture("Balance_De", TKitArt::Panel, 80, 30, 0xFF6A4A20, "得分")
+      .Picture("Balance_ZhuangSurrender", TKitArt::Panel, 260, 90, 0xFF5A2A2A, "庄家投降")
+      .Picture("Balance_XiaoGuang", TKitArt::Panel, 300, 100, 0xFFC03020, "小光")
+      .Picture("Balance_GuoZhuang", TKitArt::Panel, 300, 100, 0xFFC03020, "过庄")
+      .Digits("Balance_JiNumber", 60, 90, 0xFFFFD040)
+      .Picture("Balance_Ji", TKitArt::Panel, 200, 100, 0xFFC03020, "级")
+      .Clip("Balance_DaGuangMotive", TKitArt::Strip, 400, 140, 6, 1, 0xFFFFE080, "大光");
+  for (int level = 3; level <= 8; ++level)
+    balance.Clip("Balance_" + decimal(level) + "JiMotive", TKitArt::Strip, 400, 140, 6, 1, 0xFFFFE080,
+                 "升" + decimal(level) + "级");
+  balance.Picture("BalanceContinue", TKitArt::Panel, 1024, 28, 0xFF101828, "点击继续");
 }
 
 void sounds(TKitManifest& m) {
@@ -497,7 +531,7 @@ void sounds(TKitManifest& m) {
     for (const char* key : voices) m.Sounds.push_back({key, folder, key, "TSoundManager.PlayVoice", 100});
     for (int points = 5; points <= 200; points += 5)
       m.Sounds.push_back({"", folder, decimal(points), "TSoundManager.PlayBidVoice", 80});
-    for (int level = 1; level <= 6; ++level)
+    for (int level = 1; level <= 8; ++level)
       m.Sounds.push_back({"", folder, decimal(level) + "Ji", "TSoundManager.PlayLevelVoice", 80});
   }
 }
