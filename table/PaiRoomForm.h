@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/RandomGenerator.h"
 #include "hall/RoomPlayerInfoSprite.h"
@@ -260,6 +261,23 @@ class TPaiRoomForm : public AbstractSprite {
   std::unique_ptr<VBitmapSprite> NewHiddenBitmap(std::unique_ptr<AbstractSurface> surface);
   // The number drawn onto a new transparent surface of its size, centred by its digits.
   std::unique_ptr<AbstractSurface> DrawNumberSurface(VBmpNumberSprite& number, bool withSign = false);
+  // ---- The end of a hand: seat events and the frozen table --------------------------------
+  // Bubble C's items: the "no trump" sign, and a copy of the label picture with numbers
+  // drawn into it, each centred by its digits less the offset, at its row (picture pixels).
+  std::unique_ptr<VBitmapSprite> NewNoTrumpItem();
+  struct TLabelNumber {
+    int64_t Value;
+    int32_t LeftOffset, Top;
+  };
+  std::unique_ptr<VBitmapSprite> NewZhuInfoLabel(const std::vector<TLabelNumber>& numbers);
+  std::unique_ptr<VBitmapSprite> NewChongGuanLabel(const std::vector<TLabelNumber>& numbers);
+  std::unique_ptr<VBmpNumberSprite> NewZhuInfoNumber();
+  // "WinJinBiMoney" for a gain or none, "LoseJinBiMoney" for a loss; centred, signed.
+  std::unique_ptr<VBmpNumberSprite> NewMoneyChangeNumber(int64_t change);
+  std::unique_ptr<VBitmapSprite> NewRevenuePicture();
+  // Digits stacked downward, left aligned.
+  std::unique_ptr<VBmpNumberSprite> NewRevenueNumber(int64_t value);
+
   // The opening's sprites freed at a game's end.
   void ClearOpening();
   // The boxes and bubbles on the engine's top level.
@@ -269,6 +287,7 @@ class TPaiRoomForm : public AbstractSprite {
   AbstractSurface* surface(const std::string& name);
   VBitmapClip* clip(const std::string& name);
   std::unique_ptr<VButtonSprite> button(const std::string& clipName, int32_t x, int32_t y, bool scaled = true);
+  std::unique_ptr<VBitmapSprite> labelWithNumbers(const char* picture, const std::vector<TLabelNumber>& numbers);
 
   VGameBase& Game;
   TPaiShiData& Data;

@@ -16,6 +16,7 @@
 #include "table/CardSprite.h"
 #include "table/HitHistorySprite.h"
 #include "table/KRTHandCard.h"
+#include "table/MianBan.h"
 #include "table/PaiRoomForm.h"
 #include "table/PaiRoomProcess.h"
 #include "widgets/ControlSprite.h"
@@ -273,7 +274,7 @@ void TPaiRoomProcess::PlayRejected(int32_t seat, int32_t, const TCardNoArray& tr
   RunChain(std::move(chain));
 }
 
-void TPaiRoomProcess::TrickResult(int32_t, int32_t winnerSeat, bool hasPoints, const TCardNoArray&) {
+void TPaiRoomProcess::TrickResult(int32_t, int32_t winnerSeat, bool hasPoints, const TCardNoArray& pointCards) {
   if (FormLife.expired()) return;
   if (Form->GetFirstHitHistoryButton() == nullptr) {
     std::unique_ptr<VButtonSprite> made = Form->CreateFirstHitHistoryButton();
@@ -308,6 +309,7 @@ void TPaiRoomProcess::TrickResult(int32_t, int32_t winnerSeat, bool hasPoints, c
         if (VCardSprite* card = row->GetCard(i); IsPointCard(card->GetCardNumber())) card->SetTint(tint);
     }
     if (IsSoundOn()) ActionChainAddCall(chain, call([] { GetSoundManager()->PlaySeizePai(); }), false);
+    showPointCards(pointCards);
   }
 
   retireTrickClear();
@@ -327,7 +329,7 @@ void TPaiRoomProcess::TrickResult(int32_t, int32_t winnerSeat, bool hasPoints, c
   RunChain(std::move(chain));
 }
 
-void TPaiRoomProcess::BottomRevealed(int32_t, bool, const TCardNoArray& pointCards, int32_t,
+void TPaiRoomProcess::BottomRevealed(int32_t, bool showPoints, const TCardNoArray& pointCards, int32_t factor,
                                      const TCardNoArray& bottomCards) {
   if (FormLife.expired()) return;
   retireTrickClear();
@@ -358,7 +360,16 @@ void TPaiRoomProcess::BottomRevealed(int32_t, bool, const TCardNoArray& pointCar
                        false);
   }
   if (sound) ActionChainAddCall(chain, call([] { GetSoundManager()->StopAll(); }), false);
+  if (factor > 0) {
+    VKouDiSprite* counters = Form->GetKouDiCounters();
+    counters->SetFactor(factor);
+    ActionChainAddCall(chain, call([counters, life = counters->GetLifeToken()] {
+                         if (!life.expired()) counters->Flash();
+                       }),
+                       false);
+  }
   ActionChainAddAction(chain, NewChain(1), true);
+  if (showPoints) showPointCards(pointCards);
   RunChain(std::move(chain));
 }
 

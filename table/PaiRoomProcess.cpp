@@ -78,6 +78,7 @@ TPaiRoomProcess::~TPaiRoomProcess() {
   try {
     // The running chain's calls run while the screen still lives.
     Chains.RunChain(nullptr);
+    cancelSideActions();
   } catch (const std::exception& e) {
     DebugOutput(std::string("Table: a call of the last chain failed: ") + e.what());
   }
@@ -370,11 +371,6 @@ void TPaiRoomProcess::SetActiveSeat(int32_t seat) {
   RunChain(NewChain(1));
 }
 
-void TPaiRoomProcess::GameEnded() {
-  SettlementShown = true;
-  PetsFrozen = true;
-}
-
 void TPaiRoomProcess::AddChatLine(const std::string&, const std::string&, const std::string&, uint8_t, bool) {}
 void TPaiRoomProcess::ServerReplace(int32_t, bool) {}
 
@@ -395,7 +391,6 @@ bool TPaiRoomProcess::HandlePlayerBusiness(std::string_view name) {
 
 // ---- The game's phases: shown by the deal, bidding, trick and settlement shows ----------
 
-void TPaiRoomProcess::ShowPoints(int32_t, uint8_t) {}
 void TPaiRoomProcess::SortCards(const TCardNoArray& cards, TCardNoArray& sorted) { sorted = cards; }
 void TPaiRoomProcess::AskGuildInvite(const std::string&, const std::string&, const std::string&, const std::string&) {}
 void TPaiRoomProcess::GuildInviteFailed(const std::string&, const std::string&, const std::string&, int32_t) {}
@@ -407,8 +402,6 @@ void TPaiRoomProcess::MatchEnded() {}
 void TPaiRoomProcess::SetMatchRemainTime(int32_t) {}
 void TPaiRoomProcess::GuildGainPoint(bool, int32_t) {}
 void TPaiRoomProcess::SetMatchPrize(int32_t) {}
-void TPaiRoomProcess::ShowChongGuan(int32_t, int32_t, const TCardNoArray&, const std::vector<int64_t>&, int32_t) {}
-void TPaiRoomProcess::ShowZhuInfo(int32_t, int32_t, int32_t) {}
 
 // ---- Pets ------------------------------------------------------------------------------
 

@@ -19,7 +19,11 @@
 #include "table/ChainRunner.h"
 #include "table/PaiRoomController.h"
 
+class AbstractGraphicFactory;
 class AbstractScreen;
+class AbstractSurface;
+class VBalanceSprite;
+class VBitmapSprite;
 class TPaiRoomForm;
 class TTestDelay;
 class VChatSprite;
@@ -38,6 +42,17 @@ TARGBColor32 PointCardTint(uint8_t resultKind);
 // before its cards show: 400 ms with a voice or a lead of several cards, else 1 ms.
 enum class TPlayVoice : uint8_t { None, Butt, SeriateButt, DiaoZhu, ShuaiCard };
 TPlayVoice ChoosePlayVoice(VMBNHandCardSprite& rules, const TCardNoArray& cards, bool lead, int32_t& waitMs);
+
+// The coins a losing seat's change flies to the money event's seat: one per join value
+// begun, none for a gain, a change of 0 or a join value below 1, at most kMaxCoinsPerSeat.
+inline constexpr int32_t kMaxCoinsPerSeat = 50;
+int32_t CoinCount(int64_t change, int32_t unit);
+// The sound a seat hears at the game's end: the banker's side wins with result kinds 0-2,
+// the catching side with 3-5; other kinds play nothing.
+inline constexpr uint8_t kResultSoundNone = 0, kResultSoundVictory = 1, kResultSoundLose = 2;
+uint8_t ResultSoundFor(uint8_t resultKind, bool isBanker);
+// A copy of what the screen's host control shows (its back buffer); null without a host.
+std::unique_ptr<AbstractSurface> FreezeScreenPicture(AbstractScreen& screen, AbstractGraphicFactory& factory);
 
 class TPaiRoomProcess : public TKRTGameProcess,
                         public IPaiRoomProcess_Game,
@@ -160,6 +175,9 @@ class TPaiRoomProcess : public TKRTGameProcess,
   TPaiShiData& GetData() const { return Data; }
   TTableChainRunner& GetChains() { return Chains; }
   bool GetSettlementShown() const { return SettlementShown; }
+  // The settlement screen while it lives; the frozen table picture behind it.
+  VBalanceSprite* GetSettlement() const;
+  VBitmapSprite* GetFrozenPicture() const;
   // Tests replace the millisecond clock and the window flash.
   void SetTickSource(std::function<uint32_t()> now) { Now = std::move(now); }
   void SetFlashHook(std::function<void()> flash) { FlashHook = std::move(flash); }
@@ -196,6 +214,18 @@ class TPaiRoomProcess : public TKRTGameProcess,
   VHandCardSpriteEx* placePlayedRow(int32_t view);
   // The own hand back to no mode, when there is one.
   void resetHandMode();
+  // The points-won panel takes the point cards.
+  void showPointCards(const TCardNoArray& pointCards);
+
+  // ---- The hand's end ----------------------------------------------------------------------
+  // An action that runs at once, outside the chains, kept until it is done.
+  void runBeside(std::unique_ptr<TAbstractAction> action);
+  void cancelSideActions();
+  // The coins of the losing seats fly to the event's seat.
+  void flyCoins(std::unique_ptr<TAbstractAction>& chain, int32_t seat, const std::vector<int64_t>& amounts);
+  void playResultSound();
+  // The table's picture behind the settlement, and every part of the table hidden.
+  void freezeTable();
 
   TPaiShiData& Data;
   TTestDelay* DelayTester;
@@ -222,4 +252,9 @@ class TPaiRoomProcess : public TKRTGameProcess,
   std::unique_ptr<TAbstractAction> TrickClear;
   // A play was sent and no answer or new ask has come yet.
   bool PlaySent = false;
+  std::vector<std::unique_ptr<TAbstractAction>> SideActions;
+  VBalanceSprite* SettlementScreen = nullptr;
+  std::weak_ptr<const void> SettlementLife;
+  VBitmapSprite* FrozenPicture = nullptr;
+  std::weak_ptr<const void> FrozenLife;
 };
