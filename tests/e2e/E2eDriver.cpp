@@ -9,6 +9,7 @@
 #include "foundation/VirtualFileSystem.h"
 #include "graphics/ScreenScale.h"
 #include "graphics/Y_PixelsBuf.h"
+#include "hall/HallDoc.h"
 #include "hall/ServerListCard.h"
 #include "net/GameMessageFormat.h"
 #include "platform/Paths.h"
@@ -18,10 +19,12 @@
 #include "shell/Main.h"
 #include "shell/MainForm.h"
 #include "shell/ScreenSetEx.h"
+#include "shell/ServerListSprite.h"
 #include "shell/ServerProcess.h"
 #include "sprites/ScreenInter.h"
 #include "sprites/Sprites.h"
 #include "sprites/y_Impl.h"
+#include "table/InRoomDoc.h"
 #include "tests/support/LoopbackPeers.h"
 #include "tools/kit/KitWriter.h"
 
@@ -128,7 +131,18 @@ std::filesystem::path TE2eDriver::Screenshot(std::string_view name, const TPixel
 
 void ClickSprite(PlatformWindow& window, AbstractScreen& screen, AbstractSprite& sprite) {
   const TRect r = sprite.GetAbsoluteRect();
-  const int32_t x = screen.GetLeft() + (r.Left + r.Right) / 2, y = screen.GetTop() + (r.Top + r.Bottom) / 2;
+  ClickAt(window, screen, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+}
+
+AbstractSprite* FirstServerCell(AbstractScreen& screen) {
+  VSpriteEngine* engine = screen.GetEngine();
+  VServerListSprite* list = engine ? FindSprite<VServerListSprite>(*engine) : nullptr;
+  if (list == nullptr || list->Page().Line(0) == nullptr) return nullptr;
+  return static_cast<VServerListCellSprite*>(list->Page().Line(0)->Cell(0))->Back();
+}
+
+void ClickAt(PlatformWindow& window, AbstractScreen& screen, int32_t px, int32_t py) {
+  const int32_t x = screen.GetLeft() + px, y = screen.GetTop() + py;
   const Uint32 id = SDL_GetWindowID(window.Handle());
   SDL_Event move{};
   move.type = SDL_MOUSEMOTION;
@@ -194,4 +208,23 @@ std::unique_ptr<TfrmMain> TE2eRoad::StartForm() {
   TMainFormServices services;
   services.ListenForOtherInstances = false;
   return std::make_unique<TfrmMain>(services);
+}
+
+void TE2eRoad::MakeHallsAndTables(std::function<THallDocServices()> services) {
+  TSceneFactories& factories = SceneFactories();
+  factories.Table = CreateTableScene;
+  factories.Hall = [this, services = std::move(services)](const TSceneHost& host, const TtagMainServerData& data,
+                                                         std::string_view version, std::string_view code,
+                                                         std::string_view gameCode) {
+    auto scene = CreateHallScene(host, data, version, code, gameCode, services ? services() : THallDocServices{});
+    hall_ = HallDocOf(scene.get());
+    return scene;
+  };
+}
+
+std::string TE2eRoad::Scene(TfrmMain& form) const {
+  if (form.Table() != nullptr) return "table";
+  if (form.Hall() != nullptr && hall_ != nullptr && hall_->InitFinished()) return "hall";
+  if (form.Hall() == nullptr && form.ServerList() != nullptr) return "server list";
+  return "";
 }

@@ -21,12 +21,15 @@
 #include <vector>
 
 #include "graphics/Y_Types.h"
+#include "hall/HallDocBase.h"
+#include "sprites/Sprites.h"
 #include "tests/support/TempFolder.h"
 #include "tools/practice-server/PracticeServer.h"
 
 class AbstractScreen;
 class AbstractSprite;
 class PlatformWindow;
+class TKRTHallDoc;
 class TfrmMain;
 
 // A left press and release over the middle of the sprite, fed to the window as SDL reports
@@ -35,6 +38,25 @@ void ClickSprite(PlatformWindow& window, AbstractScreen& screen, AbstractSprite&
 // The screen painted whole once more, as "<screens>/<name>.png"; only the part under part
 // (screen pixels) when given. The path.
 std::filesystem::path ScreenshotOf(std::string_view name, AbstractScreen& screen, const TRect* part = nullptr);
+
+// A left press and release at the point (screen pixels).
+void ClickAt(PlatformWindow& window, AbstractScreen& screen, int32_t x, int32_t y);
+// The back of the server list page's first cell; null while no list shows.
+AbstractSprite* FirstServerCell(AbstractScreen& screen);
+
+// The first sprite of type T in the engine's tree, depth first from the top level, that
+// accepts holds for; null when there is none.
+template <class T>
+T* FindSprite(VSpriteEngine& engine, const std::function<bool(T&)>& accepts = {}) {
+  std::vector<AbstractSprite*> pending = {&engine.GetRoot()};
+  while (!pending.empty()) {
+    AbstractSprite* s = pending.back();
+    pending.pop_back();
+    if (auto* found = dynamic_cast<T*>(s); found && (!accepts || accepts(*found))) return found;
+    for (int i = s->GetChildren().Count() - 1; i >= 0; --i) pending.push_back(s->GetChildren().GetItem(i));
+  }
+  return nullptr;
+}
 
 struct TE2eOptions {
   std::vector<TPracticeHall> Halls;  // empty: the server's default hall
@@ -101,7 +123,17 @@ class TE2eRoad {
   // The main form, which starts the login; it listens for no other instance.
   std::unique_ptr<TfrmMain> StartForm();
 
+  // The hall and table factories: each hall made with the services services() gives (the
+  // program's own when empty), each table the program's own.
+  void MakeHallsAndTables(std::function<THallDocServices()> services = {});
+  // The document of the last hall made (it may be gone: look at the form's hall first).
+  TKRTHallDoc* Hall() const { return hall_; }
+  // "hall" once the hall's start is finished, "server list" while the list shows without a
+  // hall, "table" while a table is there; else "".
+  std::string Scene(TfrmMain& form) const;
+
  private:
   bool started_ = false;
   std::string error_;
+  TKRTHallDoc* hall_ = nullptr;
 };

@@ -12,39 +12,18 @@
 #include <string>
 #include <vector>
 
-#include "graphics/ScreenScale.h"
 #include "hall/ChatSprite.h"
 #include "hall/ChatState.h"
 #include "hall/HallDoc.h"
-#include "hall/ServerListCard.h"
-#include "platform/MessageLoop.h"
 #include "platform/PlatformWindow.h"
 #include "platform/TextCodec.h"
 #include "platform/WebAddress.h"
-#include "shell/LoginProcess.h"
-#include "shell/Main.h"
 #include "shell/MainForm.h"
-#include "shell/ScreenSetEx.h"
-#include "shell/ServerListSprite.h"
-#include "shell/ServerProcess.h"
 #include "sprites/ScreenInter.h"
-#include "sprites/y_Impl.h"
-#include "table/InRoomDoc.h"
 #include "tests/e2e/E2eDriver.h"
-#include "tests/e2e/HallScreenFactory.h"
 #include "tests/support/LogFolder.h"
 
 namespace {
-
-AbstractSprite* firstServerCell(VSpriteEngine& engine) {
-  for (int i = 0; i < engine.GetSprites().Count(); ++i) {
-    AbstractSprite* s = engine.GetSprites().GetItem(i);
-    for (int j = 0; j < s->GetChildren().Count(); ++j)
-      if (auto* list = dynamic_cast<VServerListSprite*>(s->GetChildren().GetItem(j)))
-        return static_cast<VServerListCellSprite*>(list->Page().Line(0)->Cell(0))->Back();
-  }
-  return nullptr;
-}
 
 void typeText(PlatformWindow& window, const std::string& utf8) {
   SDL_Event e{};
@@ -91,51 +70,25 @@ TEST(HallChatRoad, ALineTypedInTheHallComesBackAndTheHostileAnswerStaysPlainText
   options.PracticeHall = true;
   options.Halls = {{Gbk("练习场"), 5, 100, 25, 10}};
   TE2eDriver driver(options);
-  std::string error;
-  ASSERT_TRUE(StartWindowSystem(error)) << error;
-  InstallStartUpServices();
-  SetLoginDialogRunner([](std::string& name, std::string& password) {
-    name = "e2e";
-    password = "secret";
-    return true;
-  });
+  TE2eRoad road("e2e", "secret");
+  ASSERT_TRUE(road.Started()) << road.Error();
   std::vector<std::string> opened;
   SetWebAddressOpener([&](const std::string& address) {
     opened.push_back(address);
     return true;
   });
 
-  TKRTHallDoc* hall = nullptr;
-  std::unique_ptr<TfrmMain> form;
-  TSceneFactories& factories = SceneFactories();
-  factories.ServerList = CreateServerListScene;
-  factories.ScreenTypeChooser = CreateScreenTypeChooser;
-  factories.ServerListCard = CreateServerListCard;
-  factories.Table = CreateTableScene;
-  factories.Hall = [&](const TSceneHost& host, const TtagMainServerData& data, std::string_view version,
-                       std::string_view code, std::string_view gameCode) {
-    auto scene = CreateHallScene(host, data, version, code, gameCode, {}, [](VObject* owner, AbstractScreen* screen) {
-      TE2eHallScreen made = MakeE2eHallScreen(owner, screen);
-      return THallController{std::move(made.Object), made.Process};
-    });
-    hall = HallDocOf(scene.get());
-    return scene;
-  };
-  TMainFormServices services;
-  services.ListenForOtherInstances = false;
-  form = std::make_unique<TfrmMain>(services);
-  driver.SetSceneProbe([&]() -> std::string {
-    if (form->Hall() != nullptr && hall != nullptr && hall->InitFinished()) return "hall";
-    if (form->Hall() == nullptr && form->ServerList() != nullptr) return "server list";
-    return "";
-  });
+  road.MakeHallsAndTables();
+  std::unique_ptr<TfrmMain> form = road.StartForm();
+  driver.SetSceneProbe([&] { return road.Scene(*form); });
   ASSERT_TRUE(driver.WaitForScene("server list", 20000));
   AbstractScreen& screen = *form->GameScreen();
   PlatformWindow& window = *form->Window();
-  AbstractSprite* cell = firstServerCell(*screen.GetEngine());
+  AbstractSprite* cell = FirstServerCell(screen);
   ASSERT_NE(cell, nullptr);
   ClickSprite(window, screen, *cell);
   ASSERT_TRUE(driver.WaitForScene("hall"));
+  TKRTHallDoc* hall = road.Hall();
 
   ASSERT_NE(hall->Process(), nullptr);
   VHallChatSprite* chat = nullptr;
@@ -192,15 +145,9 @@ TEST(HallChatRoad, ALineTypedInTheHallComesBackAndTheHostileAnswerStaysPlainText
   ASSERT_TRUE(driver.WaitFor("the user list", [&] { return chat->GetUserList()->GetVisible(); }));
   EXPECT_TRUE(std::filesystem::exists(ScreenshotOf("hall-chat-users", screen)));
 
-  hall = nullptr;
   form.reset();
-  SceneFactories() = {};
-  SetLoginDialogRunner(nullptr);
   SetWebAddressOpener(nullptr);
-  RemoveStartUpServices();
-  StopWindowSystem();
   ChatSharedState() = TChatSharedState{};
-  SetScreenScale(1.0L);
 }
 
 }  // namespace

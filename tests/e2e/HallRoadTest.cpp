@@ -5,48 +5,24 @@
 // goes back to the server list; a dropped hall link shows one box and goes back too.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
 #include <filesystem>
 #include <list>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "graphics/ScreenScale.h"
 #include "hall/HallDoc.h"
 #include "hall/HallProcess.h"
 #include "hall/HallViews.h"
-#include "hall/ServerListCard.h"
-#include "platform/MessageLoop.h"
-#include "platform/PlatformWindow.h"
 #include "platform/TextCodec.h"
-#include "shell/LoginProcess.h"
-#include "shell/Main.h"
 #include "shell/MainForm.h"
-#include "shell/ScreenSetEx.h"
-#include "shell/ServerListSprite.h"
-#include "shell/ServerProcess.h"
 #include "sprites/ScreenInter.h"
 #include "sprites/ShortCutEngine.h"
-#include "sprites/y_Impl.h"
-#include "table/InRoomDoc.h"
 #include "tests/e2e/E2eDriver.h"
 #include "tests/support/FakeIntervalTimer.h"
 #include "tests/support/LogFolder.h"
 
 namespace {
-
-// The first cell of the server list's page.
-AbstractSprite* firstServerCell(VSpriteEngine& engine) {
-  for (int i = 0; i < engine.GetSprites().Count(); ++i) {
-    AbstractSprite* s = engine.GetSprites().GetItem(i);
-    for (int j = 0; j < s->GetChildren().Count(); ++j)
-      if (auto* list = dynamic_cast<VServerListSprite*>(s->GetChildren().GetItem(j)))
-        return static_cast<VServerListCellSprite*>(list->Page().Line(0)->Cell(0))->Back();
-  }
-  return nullptr;
-}
 
 TEST(HallRoad, IntoTheHallKeptAliveToATableBackAndLinkLost) {
   TLogFolder logs;
@@ -54,28 +30,16 @@ TEST(HallRoad, IntoTheHallKeptAliveToATableBackAndLinkLost) {
   options.PracticeHall = true;
   options.Halls = {{Gbk("练习场"), 5, 100, 25, 10}};
   TE2eDriver driver(options);
-  std::string error;
-  ASSERT_TRUE(StartWindowSystem(error)) << error;
-  InstallStartUpServices();
-  SetLoginDialogRunner([](std::string& name, std::string& password) {
-    name = "e2e";
-    password = "secret";
-    return true;
-  });
+  TE2eRoad road("e2e", "secret");
+  ASSERT_TRUE(road.Started()) << road.Error();
 
   std::list<FakeIntervalTimer::State> timers;
   std::vector<std::string> boxes;
-  TKRTHallDoc* hall = nullptr;
   std::unique_ptr<TfrmMain> form;
-  TSceneFactories& factories = SceneFactories();
-  factories.ServerList = CreateServerListScene;
-  factories.ScreenTypeChooser = CreateScreenTypeChooser;
-  factories.ServerListCard = CreateServerListCard;
-  factories.Table = CreateTableScene;
-  factories.Hall = [&](const TSceneHost& host, const TtagMainServerData& data, std::string_view version,
-                       std::string_view code, std::string_view gameCode) {
+  road.MakeHallsAndTables([&] {
     THallDocServices services;
     // The keep-alive and delay timers are the test's: 60 s pass when it says so.
+    timers.clear();
     services.CreateTimer = [&timers]() -> std::unique_ptr<IIntervalTimer> {
       timers.emplace_back();
       return std::make_unique<FakeIntervalTimer>(timers.back());
@@ -85,28 +49,18 @@ TEST(HallRoad, IntoTheHallKeptAliveToATableBackAndLinkLost) {
       boxes.push_back(text);
       ScreenshotOf("hall-link-lost", *form->GameScreen());
     };
-    timers.clear();
-    auto scene = CreateHallScene(host, data, version, code, gameCode, std::move(services));
-    hall = HallDocOf(scene.get());
-    return scene;
-  };
-
-  TMainFormServices services;
-  services.ListenForOtherInstances = false;
-  form = std::make_unique<TfrmMain>(services);
-  driver.SetSceneProbe([&]() -> std::string {
-    if (form->Hall() != nullptr && hall != nullptr && hall->InitFinished()) return "hall";
-    if (form->Hall() == nullptr && form->ServerList() != nullptr) return "server list";
-    return "";
+    return services;
   });
+  form = road.StartForm();
+  driver.SetSceneProbe([&] { return road.Scene(*form); });
   ASSERT_TRUE(driver.WaitForScene("server list", 20000));
   AbstractScreen& screen = *form->GameScreen();
-  AbstractSprite* cell = firstServerCell(*screen.GetEngine());
+  AbstractSprite* cell = FirstServerCell(screen);
   ASSERT_NE(cell, nullptr);
   ClickSprite(*form->Window(), screen, *cell);
   ASSERT_TRUE(driver.WaitForScene("hall"));
   ASSERT_TRUE(driver.WaitForSend("[ch_Logon]", "hall"));
-
+  TKRTHallDoc* hall = road.Hall();
   // The practice hall's start: its 25 tables, the own user, the friends online, and the
   // blacklisted sender's chat kept out of the history.
   THallData& data = hall->HallData();
@@ -140,28 +94,21 @@ TEST(HallRoad, IntoTheHallKeptAliveToATableBackAndLinkLost) {
   // The hot key: back to the server list.
   bool handled = false;
   ApplicationShortCutEvent(0x4F, ssCtrl | ssShift | ssAlt, handled);
-  hall = nullptr;
   ASSERT_TRUE(driver.WaitForScene("server list", 20000));
   EXPECT_EQ(form->Table(), nullptr);
   EXPECT_TRUE(std::filesystem::exists(ScreenshotOf("hall-back", screen)));
 
   // In again, then the server drops the hall's link: one box, then the server list.
-  cell = firstServerCell(*screen.GetEngine());
+  cell = FirstServerCell(screen);
   ASSERT_NE(cell, nullptr);
   ClickSprite(*form->Window(), screen, *cell);
   ASSERT_TRUE(driver.WaitForScene("hall"));
   EXPECT_EQ(driver.Server().DropHallLinks(), 1);
-  hall = nullptr;
   ASSERT_TRUE(driver.WaitForScene("server list", 20000));
   EXPECT_EQ(boxes.size(), 1u);
   EXPECT_TRUE(std::filesystem::exists(TE2eDriver::ScreensFolder() / "hall-link-lost.png"));
 
   form.reset();
-  SceneFactories() = {};
-  SetLoginDialogRunner(nullptr);
-  RemoveStartUpServices();
-  StopWindowSystem();
-  SetScreenScale(1.0L);
 }
 
 }  // namespace

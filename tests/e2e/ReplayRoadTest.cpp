@@ -19,7 +19,6 @@
 #include "platform/PlatformWindow.h"
 #include "platform/TextCodec.h"
 #include "shell/MainForm.h"
-#include "shell/ServerListSprite.h"
 #include "sprites/ScreenInter.h"
 #include "table/InRoomDoc.h"
 #include "tests/e2e/E2eDriver.h"
@@ -27,16 +26,6 @@
 #include "tests/support/LogFolder.h"
 
 namespace {
-
-AbstractSprite* firstServerCell(VSpriteEngine& engine) {
-  for (int i = 0; i < engine.GetSprites().Count(); ++i) {
-    AbstractSprite* s = engine.GetSprites().GetItem(i);
-    for (int j = 0; j < s->GetChildren().Count(); ++j)
-      if (auto* list = dynamic_cast<VServerListSprite*>(s->GetChildren().GetItem(j)))
-        return static_cast<VServerListCellSprite*>(list->Page().Line(0)->Cell(0))->Back();
-  }
-  return nullptr;
-}
 
 // The pointer moved over the middle of the sprite, as the window reports it.
 void hover(PlatformWindow& window, AbstractScreen& screen, AbstractSprite& sprite) {
@@ -119,7 +108,7 @@ TEST(ReplayRoad, TheLogonSendsThePendingBlacklistAndTheListKeepsAndPlaysAGame) {
   ASSERT_TRUE(driver.WaitForScene("server list", 20000));
   AbstractScreen& screen = *form->GameScreen();
   PlatformWindow& window = *form->Window();
-  AbstractSprite* cell = firstServerCell(*screen.GetEngine());
+  AbstractSprite* cell = FirstServerCell(screen);
   ASSERT_NE(cell, nullptr);
   ClickSprite(window, screen, *cell);
   ASSERT_TRUE(driver.WaitForScene("hall"));
