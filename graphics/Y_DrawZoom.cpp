@@ -10,8 +10,9 @@
 #include "graphics/Y_Graphic.h"
 
 #if defined(__x86_64__) || defined(__i386__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #define KORVATH_SSE2 1
+#define AVX2_FN __attribute__((target("avx2")))
 #endif
 
 namespace {
@@ -30,6 +31,66 @@ void interiorRange(int64_t start, int64_t step, int32_t count, int64_t lo, int64
   last = count;
   while (last > first && ((start + (last - 1) * step) >> 16) > hi) --last;
 }
+
+#ifdef KORVATH_SSE2
+// Eight columns a step: the block's source pixels are two loads of eight from its first
+// column on, and each column's left and right pixel is picked out of them by index.
+struct alignas(32) TBilinearBlock {
+  int32_t Index[8];      // each column's left pixel, from the block's first column
+  int16_t WeightLo[16];  // f of columns 0, 1 | 4, 5, in each of their four channels
+  int16_t WeightHi[16];  // f of columns 2, 3 | 6, 7
+};
+
+// (a*256 + (b-a)*f) >> 8 in 16-bit lanes, exact modulo 2^16 as the true value is at most
+// 65280: the same as (a*(256-f) + b*f) >> 8.
+AVX2_FN inline __m256i lerpWide(__m256i a, __m256i b, __m256i f) {
+  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_slli_epi16(a, 8), _mm256_mullo_epi16(_mm256_sub_epi16(b, a), f)), 8);
+}
+
+// The pixels at index 0..15 of lo followed by hi.
+AVX2_FN inline __m256i pickWide(__m256i lo, __m256i hi, __m256i index, __m256i seven) {
+  return _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(lo, index), _mm256_permutevar8x32_epi32(hi, index),
+                            _mm256_cmpgt_epi32(index, seven));
+}
+
+// Columns [0, 8*count) of one source row along x; first[k] is block k's first column. The
+// same columns of the row next names are asked for on the way.
+AVX2_FN void horizontalWide(const TARGBColor32* row, const char* next, const int32_t* first,
+                            const TBilinearBlock* blocks, int32_t count, TARGBColor32* out) {
+  const __m256i one = _mm256_set1_epi32(1), seven = _mm256_set1_epi32(7), zero = _mm256_setzero_si256();
+  for (int32_t k = 0; k < count; ++k) {
+    const TARGBColor32* p = row + first[k];
+    _mm_prefetch(next + ptrdiff_t(first[k]) * 4, _MM_HINT_T0);
+    const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 8));
+    const __m256i left = _mm256_load_si256(reinterpret_cast<const __m256i*>(blocks[k].Index));
+    const __m256i right = _mm256_add_epi32(left, one);
+    const __m256i a = pickWide(lo, hi, left, seven), b = pickWide(lo, hi, right, seven);
+    const __m256i fLo = _mm256_load_si256(reinterpret_cast<const __m256i*>(blocks[k].WeightLo));
+    const __m256i fHi = _mm256_load_si256(reinterpret_cast<const __m256i*>(blocks[k].WeightHi));
+    const __m256i rLo = lerpWide(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero), fLo);
+    const __m256i rHi = lerpWide(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero), fHi);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8 * k), _mm256_packus_epi16(rLo, rHi));
+  }
+  _mm256_zeroupper();
+}
+
+// Pixels [0, count & ~7) of two rows mixed along y with weight fy.
+AVX2_FN int32_t verticalWide(const TARGBColor32* top, const TARGBColor32* bottom, uint32_t fy, int32_t count,
+                             TARGBColor32* out) {
+  const __m256i zero = _mm256_setzero_si256(), f = _mm256_set1_epi16(static_cast<short>(fy));
+  int32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + i));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + i));
+    const __m256i lo = lerpWide(_mm256_unpacklo_epi8(t, zero), _mm256_unpacklo_epi8(b, zero), f);
+    const __m256i hi = lerpWide(_mm256_unpackhi_epi8(t, zero), _mm256_unpackhi_epi8(b, zero), f);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
+  }
+  _mm256_zeroupper();
+  return i;
+}
+#endif
 
 // Bilinear samples of the vector form, separably: each source row is interpolated along
 // x once for all destination columns (and kept for the next destination row), then two
@@ -51,6 +112,7 @@ class SeparableBilinear {
       const int16_t f = static_cast<int16_t>(fraction_[i]), g = static_cast<int16_t>(256 - fraction_[i]);
       weights_[i] = Weights{{g, g, g, g, f, f, f, f}};
     }
+    if (PixelSwitches().UseAVX2) buildBlocks();
 #endif
     for (auto& rows : rows_) rows.resize(size_t(count) + 1);
   }
@@ -62,6 +124,7 @@ class SeparableBilinear {
     const TARGBColor32* bottom = horizontal(yi + 1, yi);
     int32_t i = 0;
 #ifdef KORVATH_SSE2
+    if (wide_) i = verticalWide(top, bottom, fy, count_, out);
     const __m128i zero = _mm_setzero_si128();
     const __m128i f = _mm_set1_epi16(static_cast<short>(fy));
     auto lerp = [&](__m128i a, __m128i b) {  // (a*256 + (b-a)*f) >> 8, exact mod 2^16
@@ -105,6 +168,11 @@ class SeparableBilinear {
     // The next rows down are read soon: ask for them while this one is mixed.
     const int32_t ahead = std::min(srcRow + 2, src_.Height - 1);
     const char* next = reinterpret_cast<const char*>(GetPixelPtr(src_, 0, ahead));
+    if (!first_.empty()) {
+      const int32_t blocks = static_cast<int32_t>(first_.size());
+      horizontalWide(row, next, first_.data(), blocks_.data(), blocks, out);
+      i = 8 * blocks;
+    }
     auto pair = [&](int32_t j) {  // pixels j and j+1, 16-bit lanes
       const __m128i a = _mm_mullo_epi16(
           _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + column[j])), zero), weights[j]);
@@ -126,6 +194,33 @@ class SeparableBilinear {
     return out;
   }
 
+#ifdef KORVATH_SSE2
+  // The leading columns whose blocks' sixteen source pixels lie inside the source and
+  // hold both pixels of every column in the block.
+  void buildBlocks() {
+    wide_ = true;
+    for (int32_t k = 0; 8 * k + 8 <= count_; ++k) {
+      const int32_t base = column_[8 * k];
+      if (int64_t(base) + 16 > src_.Width) break;
+      TBilinearBlock b{};
+      bool fits = true;
+      for (int c = 0; c < 8; ++c) {
+        const int32_t i = 8 * k + c;
+        b.Index[c] = column_[i] - base;
+        fits = fits && b.Index[c] >= 0 && b.Index[c] + 1 < 16;
+        int16_t* lane = (c & 2) ? b.WeightHi : b.WeightLo;
+        const int slot = (c & 1) * 4 + (c >> 2) * 8;
+        for (int ch = 0; ch < 4; ++ch) lane[slot + ch] = static_cast<int16_t>(fraction_[i]);
+      }
+      if (!fits) break;
+      first_.push_back(base);
+      blocks_.push_back(b);
+    }
+  }
+  std::vector<int32_t> first_;
+  std::vector<TBilinearBlock> blocks_;
+  bool wide_ = false;
+#endif
   const TPixelsBuf& src_;
   int32_t count_;
   std::vector<int32_t> column_;

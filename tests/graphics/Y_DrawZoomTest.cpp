@@ -89,16 +89,32 @@ TEST(Zoom, FilteredZoomsMatchTheReferenceForRandomRectangles) {
 // the two samplers' three units of the plain one.
 TEST(Zoom, VectorPathMatchesThePlainPath) {
   if (!PixelSwitches().UseSSE2) GTEST_SKIP() << "plain routines only";
+  // Random sizes, then wide rows at the scales where eight columns are taken a step (a
+  // source of 16 pixels or more, steps under two) with every leftover width, each with the
+  // AVX2 forms on and off.
+  struct Size {
+    int srcW, srcH, w, h;
+  };
+  std::vector<Size> sizes;
   std::mt19937 rng(8);
-  for (int n = 0; n < 40; ++n) {
-    TestImage src(2 + int(rng() % 70), 2 + int(rng() % 40), rng());
-    const int w = 1 + int(rng() % 150), h = 1 + int(rng() % 90);
-    TestImage vec(w, h, 1), plain(w, h, 1);
-    const int x1 = int(rng() % 20) - 10, y1 = int(rng() % 20) - 10;
-    ZoomBilinear(vec.buf(), x1, y1, x1 + w, y1 + h + 3, src.buf(), 0, 0, src.w, src.h);
-    ZoomFilteredPlain(kFilterBilinear, plain.buf(), x1, y1, x1 + w, y1 + h + 3, src.buf(), 0, 0, src.w, src.h);
-    ASSERT_EQ(vec.px, plain.px) << n;
+  for (int n = 0; n < 40; ++n)
+    sizes.push_back({2 + int(rng() % 70), 2 + int(rng() % 40), 1 + int(rng() % 150), 1 + int(rng() % 90)});
+  for (int extra = 0; extra < 8; ++extra)
+    for (const Size scale : {Size{4, 4, 3, 3}, Size{2, 2, 3, 3}, Size{1, 1, 2, 2}, Size{1, 1, 3, 3}, Size{1, 1, 1, 1}})
+      sizes.push_back({scale.srcW * (24 + extra) + 1, 9, scale.w * (24 + extra) + extra, 7});
+  for (const bool noAvx2 : {false, true}) {
+    ForceNoAVX2Routines(noAvx2);
+    for (size_t n = 0; n < sizes.size(); ++n) {
+      const Size& z = sizes[n];
+      TestImage src(z.srcW, z.srcH, static_cast<uint32_t>(rng()));
+      TestImage vec(z.w, z.h, 1), plain(z.w, z.h, 1);
+      const int x1 = int(rng() % 20) - 10, y1 = int(rng() % 20) - 10;
+      ZoomBilinear(vec.buf(), x1, y1, x1 + z.w, y1 + z.h + 3, src.buf(), 0, 0, src.w, src.h);
+      ZoomFilteredPlain(kFilterBilinear, plain.buf(), x1, y1, x1 + z.w, y1 + z.h + 3, src.buf(), 0, 0, src.w, src.h);
+      ASSERT_EQ(vec.px, plain.px) << n << (noAvx2 ? " without AVX2" : "");
+    }
   }
+  ForceNoAVX2Routines(false);
   const TSamplerRoutines saved = SamplerRoutines;
   SamplerRoutines = PlainSamplerRoutines();
   TestImage src(33, 21, 4), vec(77, 50, 1), plain(77, 50, 1);
