@@ -49,10 +49,20 @@ class VInvalidateRegionEngine : public VObject, public IPaintRegionQuery, public
 
   const std::vector<TRect>& GetDirtyList() const { return Dirty; }
   // After Compute: how many ids drew something in this frame.
-  size_t RecordedCount() const { return Previous.size(); }
+  size_t RecordedCount() const { return Recorded; }
 
  private:
-  std::unordered_map<TPaintId, TRect> Current;
-  std::unordered_map<TPaintId, TRect> Previous;
+  // One entry per id that drew in the last computed frame or draws in this one; kept from
+  // frame to frame, so a steady scene allocates nothing.
+  struct TIdRects {
+    TRect Last;  // valid when LastFrame is the last computed frame
+    TRect Now;   // valid when NowFrame is the frame being recorded
+    uint32_t LastFrame = 0;
+    uint32_t NowFrame = 0;
+  };
+  std::unordered_map<TPaintId, TIdRects> Ids;
+  // The frame being recorded; the last computed one is Frame - 1.
+  uint32_t Frame = 1;
+  size_t Recorded = 0;
   std::vector<TRect> Dirty;
 };
