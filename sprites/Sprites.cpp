@@ -1,6 +1,7 @@
 #include "sprites/Sprites.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -682,8 +683,58 @@ struct TPaintArea {
   std::unique_ptr<AbstractSurface> Surface;
 };
 
-void AbstractSprite::paintToAreas(std::vector<TPaintArea>& areas, const TRegionQuery& regionQuery,
-                                  AbstractSprite& root) {
+// The areas of one walk, and which of them meet each cell of a coarse grid over the
+// surface: a sprite is tested only against the areas of the cells its rectangle touches.
+struct TPaintAreas {
+  static constexpr int kCellShift = 6;  // cells of 64 x 64 pixels
+  std::vector<TPaintArea> List;
+  // One bit per area, per cell; empty with more than 64 areas or one reaching outside the
+  // surface.
+  std::vector<uint64_t> Cells;
+  int Columns = 0, Rows = 0;
+
+  TPaintAreas(AbstractSurface& surface, const std::vector<TRect>& rects) {
+    const TRect whole{0, 0, surface.GetWidth(), surface.GetHeight()};
+    bool inside = true;
+    for (const TRect& r : rects) {
+      if (r.IsEmpty()) continue;
+      List.push_back({r, GraphicFactory().CreateSubSurface(surface, r)});
+      inside = inside && whole.Intersected(r) == r;
+    }
+    if (List.size() > 64 || !inside) return;
+    Columns = (surface.GetWidth() >> kCellShift) + 1;
+    Rows = (surface.GetHeight() >> kCellShift) + 1;
+    Cells.assign(size_t(Columns) * Rows, 0);
+    for (size_t k = 0; k < List.size(); ++k) {
+      int x1, y1, x2, y2;
+      if (!cellRange(List[k].Rect, x1, y1, x2, y2)) continue;
+      for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x) Cells[size_t(y) * Columns + x] |= uint64_t(1) << k;
+    }
+  }
+
+  // The cells a rectangle touches, clamped to the grid; false when it misses the grid.
+  bool cellRange(const TRect& r, int& x1, int& y1, int& x2, int& y2) const {
+    if (r.IsEmpty() || r.Right <= 0 || r.Bottom <= 0) return false;
+    x1 = std::max(r.Left, 0) >> kCellShift;
+    y1 = std::max(r.Top, 0) >> kCellShift;
+    x2 = std::min((r.Right - 1) >> kCellShift, Columns - 1);
+    y2 = std::min((r.Bottom - 1) >> kCellShift, Rows - 1);
+    return x1 <= x2 && y1 <= y2;
+  }
+
+  // The areas that may meet r, one bit each (the grid must be kept).
+  uint64_t Candidates(const TRect& r) const {
+    int x1, y1, x2, y2;
+    if (!cellRange(r, x1, y1, x2, y2)) return 0;
+    uint64_t bits = 0;
+    for (int y = y1; y <= y2; ++y)
+      for (int x = x1; x <= x2; ++x) bits |= Cells[size_t(y) * Columns + x];
+    return bits;
+  }
+};
+
+void AbstractSprite::paintToAreas(TPaintAreas& areas, const TRegionQuery& regionQuery, AbstractSprite& root) {
   if (!visible_ || alpha_ <= 0.0f) return;
   auto enter = [&root](const TPaintArea& a) {
     root.x_ = -a.Rect.Left;
@@ -691,7 +742,7 @@ void AbstractSprite::paintToAreas(std::vector<TPaintArea>& areas, const TRegionQ
   };
   if (alpha_ < 1.0f) {
     // A translucent subtree mixes with what lies below it surface by surface.
-    for (TPaintArea& a : areas) {
+    for (TPaintArea& a : areas.List) {
       enter(a);
       PaintTo(*a.Surface, regionQuery, a.Rect.Left, a.Rect.Top);
     }
@@ -699,11 +750,19 @@ void AbstractSprite::paintToAreas(std::vector<TPaintArea>& areas, const TRegionQ
   }
   TRect drawn;
   const bool recorded = regionQuery(paintId_, drawn);
-  for (TPaintArea& a : areas) {
-    if (recorded && drawn.Intersected(a.Rect).IsEmpty()) continue;
+  auto paintInto = [&](TPaintArea& a) {
     enter(a);
     OpacityRestore restore(*a.Surface);
     Paint(*a.Surface);
+  };
+  if (recorded && !areas.Cells.empty()) {
+    for (uint64_t bits = areas.Candidates(drawn); bits != 0; bits &= bits - 1) {
+      TPaintArea& a = areas.List[size_t(std::countr_zero(bits))];
+      if (!drawn.Intersected(a.Rect).IsEmpty()) paintInto(a);
+    }
+  } else {
+    for (TPaintArea& a : areas.List)
+      if (!recorded || !drawn.Intersected(a.Rect).IsEmpty()) paintInto(a);
   }
   for (int i = 0; i < children_.Count(); ++i) children_.GetItem(i)->paintToAreas(areas, regionQuery, root);
 }
@@ -970,9 +1029,7 @@ void VSpriteEngine::PaintAreas(AbstractSurface* surface, const std::vector<TRect
     return;
   }
   TSpriteDispatchGuard guard;
-  std::vector<TPaintArea> areas;
-  for (const TRect& r : rects)
-    if (!r.IsEmpty()) areas.push_back({r, GraphicFactory().CreateSubSurface(*surface, r)});
+  TPaintAreas areas(*surface, rects);
   struct RootPlace {
     AbstractSprite& root;
     ~RootPlace() { root.x_ = root.y_ = 0; }

@@ -27,6 +27,7 @@ class AbstractSprite;
 class AbstractAnimation;
 class VSpriteEngine;
 struct TPaintArea;
+struct TPaintAreas;
 
 enum class TMouseButton : uint8_t { mbLeft = 0, mbRight = 1, mbMiddle = 2 };
 using TMouseButtons = uint8_t;
@@ -291,7 +292,7 @@ class AbstractSprite : public AbstractDisplayPropertyObject {
                      TRect& u, int& count);
   // PaintTo for many sub-surfaces of one surface at once; root is moved so that absolute
   // positions land inside each.
-  void paintToAreas(std::vector<TPaintArea>& areas, const TRegionQuery& regionQuery, AbstractSprite& root);
+  void paintToAreas(TPaintAreas& areas, const TRegionQuery& regionQuery, AbstractSprite& root);
   // Sends the free notices of the subtree now; the memory goes later.
   void retire();
   // Frees the children (and their subtrees) without one destructor calling the next.

@@ -653,9 +653,28 @@ TRegion VYFastPaintBox::PaintDirty(std::vector<TRegionRect> pieces) {
     PaintedRects.insert(PaintedRects.end(), areas.begin(), areas.end());
     Engine->PaintAreas(&BufferSurface, areas, query);
   };
+  // A sprite moved by a little gives its old and new place one after the other; where the
+  // two together make a rectangle, that one stands for them (the same clusters, with half
+  // the rectangles to sort).
+  auto area = [](const TRegionRect& r) { return int64_t(r.X2 - r.X1) * (r.Y2 - r.Y1); };
   std::vector<TRegionRect> grown;
   grown.reserve(pieces.size());
-  for (const TRegionRect& p : pieces) grown.push_back(taller(p));
+  for (const TRegionRect& p : pieces) {
+    const TRegionRect t = taller(p);
+    if (!grown.empty()) {
+      TRegionRect& last = grown.back();
+      const TRegionRect both{std::min(last.X1, t.X1), std::min(last.Y1, t.Y1), std::max(last.X2, t.X2),
+                             std::max(last.Y2, t.Y2)};
+      const TRegionRect common{std::max(last.X1, t.X1), std::max(last.Y1, t.Y1), std::min(last.X2, t.X2),
+                               std::min(last.Y2, t.Y2)};
+      if (common.X1 < common.X2 && common.Y1 < common.Y2 &&
+          area(both) == area(last) + area(t) - area(common)) {
+        last = both;
+        continue;
+      }
+    }
+    grown.push_back(t);
+  }
   const std::vector<TRegionRect> clusters = DisjointBoxes(std::move(grown));
   // Every rectangle of the region lies in one cluster and every cluster holds one, so with
   // more clusters than separate rectangles the region itself is never needed.
@@ -674,7 +693,6 @@ TRegion VYFastPaintBox::PaintDirty(std::vector<TRegionRect> pieces) {
   for (const TRegionRect& p : pieces)
     box = {std::min(box.X1, p.X1), std::min(box.Y1, p.Y1), std::max(box.X2, p.X2), std::max(box.Y2, p.Y2)};
   box = taller(box);
-  auto area = [](const TRegionRect& r) { return int64_t(r.X2 - r.X1) * (r.Y2 - r.Y1); };
   const int64_t perArea = AreaOverhead(Region.RecordedCount());
   int64_t clustersCost = 0;
   for (const TRegionRect& c : clusters) clustersCost += area(c) * kClusterPixelWeight / 2 + perArea;

@@ -259,12 +259,12 @@ class VYFastPaintBox : public VYPaintBox {
   // costs less, as the boxes of the clusters they form.
   static constexpr int kMaxSeparateRects = 20;
   // What each rectangle of a one-walk paint of many costs beyond its pixels, counted in
-  // pixels, with so many sprites drawing: every sprite is tested against it, the few that
-  // meet it run their paint (screen_bench measures both).
-  static constexpr int64_t AreaOverhead(size_t sprites) { return 512 + int64_t(sprites) * 8; }
+  // pixels, with so many sprites drawing: the sprites near it are tested against it, the
+  // few that meet it run their paint (screen_bench measures both).
+  static constexpr int64_t AreaOverhead(size_t sprites) { return 512 + int64_t(sprites) * 2; }
   // A cluster's pixels, in halves: they hold the sprites that changed, so more layers than
   // the screen's average, in short rows.
-  static constexpr int64_t kClusterPixelWeight = 5;
+  static constexpr int64_t kClusterPixelWeight = 3;
 
  protected:
   void PaintBuffer() override;

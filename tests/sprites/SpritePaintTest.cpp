@@ -200,22 +200,29 @@ TEST_F(SpritePaintTest, PaintingAreasInOneWalkMatchesPaintingEachRectangle) {
   VYSurface reference;
   reference.SetWidth(1024);
   reference.SetHeight(768);
-  for (int round = 0; round < 20; ++round) {
-    std::vector<TRegionRect> pieces;
-    for (int k = 0; k < 12; ++k) {
-      const int x = int(rng() % 260), y = int(rng() % 200);
-      pieces.push_back({x, y, x + 1 + int(rng() % 30), y + 1 + int(rng() % 30)});
-    }
+  // Rounds of clusters of random pieces; of 70 small tiles (more areas than the walk keeps
+  // a grid for); and of clusters with one area hanging over the surface's corner.
+  for (int round = 0; round < 30; ++round) {
     std::vector<TRect> areas;
-    for (const TRegionRect& b : DisjointBoxes(pieces)) areas.push_back({b.X1, b.Y1, b.X2, b.Y2});
+    if (round % 3 == 1) {
+      for (int k = 0; k < 70; ++k) areas.push_back(TRect::FromSize(k % 10 * 26 + int(rng() % 6), k / 10 * 30, 20, 25));
+    } else {
+      std::vector<TRegionRect> pieces;
+      for (int k = 0; k < 12; ++k) {
+        const int x = int(rng() % 260), y = int(rng() % 200);
+        pieces.push_back({x, y, x + 1 + int(rng() % 30), y + 1 + int(rng() % 30)});
+      }
+      for (const TRegionRect& b : DisjointBoxes(pieces)) areas.push_back({b.X1, b.Y1, b.X2, b.Y2});
+      if (round % 3 == 2) areas.push_back({1000, 740, 1040, 790});
+    }
     TPixelsBuf a, b;
     screen.GetCanvas().GetPixelsBuf(a);
     reference.GetCanvas().GetPixelsBuf(b);
     std::memcpy(b.Bits, a.Bits, size_t(a.Pitch) * size_t(a.Height));
     engine.PaintAreas(&screen, areas, query);
     for (const TRect& r : areas) engine.Paint(&reference, r, query);
-    for (int y = 0; y < 260; ++y)
-      for (int x = 0; x < 300; ++x)
+    for (int y = 0; y < 768; ++y)
+      for (int x = 0; x < 1024; ++x)
         ASSERT_EQ(PixelsBufGetPixel(a, x, y), PixelsBufGetPixel(b, x, y)) << round << " at " << x << "," << y;
     EXPECT_EQ(engine.GetRoot().GetX(), 0);
     EXPECT_EQ(engine.GetRoot().GetY(), 0);
