@@ -10,6 +10,8 @@
 #include "net/ExceptionReport.h"
 #include "net/ProcessCtrl.h"
 #include "platform/DebugOutput.h"
+#include "platform/FileDialog.h"
+#include "platform/GtkFileDialog.h"
 #include "platform/GtkSystem.h"
 #include "platform/InstanceChannel.h"
 #include "platform/Paths.h"
@@ -125,6 +127,8 @@ int ProgramMain() {
   LoadGamePublic();
   if (!state().engineLoader) SetBrowserEngineLoader(loadWebEngine);
   if (!InitBrowserProcess()) return 0;
+  // The open and save dialogs are GTK's chooser once GTK runs; without it they cancel.
+  InstallFileDialogs(GtkFileDialogs());
 
   InitializeVFS({ProgramFolder() / "KRT_Pic.pak"});
   int exitCode = 0;
