@@ -38,9 +38,10 @@ LocalDateTime CurrentLocalTime() {
   return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
-void SetLocalTimeSource(std::function<LocalDateTime()> s) {
+std::function<LocalDateTime()> SetLocalTimeSource(std::function<LocalDateTime()> s) {
   std::lock_guard lock(sourceMutex());
-  source() = std::move(s);
+  std::swap(source(), s);
+  return s;
 }
 
 std::string FormatLocalDate(const LocalDateTime& t, char separator) {

@@ -12,7 +12,8 @@ struct LocalDateTime {
 LocalDateTime CurrentLocalTime();
 
 // While a source is set, CurrentLocalTime returns what it gives (nullptr: the real clock).
-void SetLocalTimeSource(std::function<LocalDateTime()> source);
+// The source it replaces comes back, so a caller can put it back.
+std::function<LocalDateTime()> SetLocalTimeSource(std::function<LocalDateTime()> source);
 
 // The client's one written form of a date and time: "yyyy-mm-dd hh:mm:ss".
 std::string FormatLocalDateTime(const LocalDateTime& t);

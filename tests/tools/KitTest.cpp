@@ -15,6 +15,8 @@
 #include "graphics/Y_PixelsBuf.h"
 #include "model/SoundCfgBase.h"
 #include "model/SoundManagerBase.h"
+#include "net/GameMessageFormat.h"
+#include "net/MsgTestServerTool.h"
 #include "platform/CursorFile.h"
 #include "platform/Paths.h"
 #include "platform/TextCodec.h"
@@ -23,7 +25,11 @@
 #include "sprites/graphicFactoryInter.h"
 #include "sprites/xmlCreateFactory.h"
 #include "tests/support/TempFolder.h"
+#include "tools/kit/KitSampleLog.h"
 #include "tools/kit/KitWriter.h"
+#include "tools/practice-server/PracticeHall.h"
+#include "tools/practice-server/PracticeScript.h"
+#include "tools/practice-server/PracticeServer.h"
 
 namespace {
 
@@ -180,6 +186,30 @@ TEST_F(KitFolderTest, EverySoundTheSettingsNameIsFoundAsAWav) {
     EXPECT_EQ(std::string(head, 4), "RIFF");
     EXPECT_EQ(std::string(head + 8, 4), "WAVE");
   }
+}
+
+// The sample log is the practice hall's start and its answer to one chat line, as the
+// client's debug log writes them: the script reader plays back exactly those texts, and the
+// message test server keeps one line per received text.
+TEST(Kit, TheSampleLogHoldsWhatThePracticeHallSends) {
+  TPracticeHallState state;
+  TPracticeHall hall;
+  hall.Name = Gbk("练习场");
+  std::vector<TPracticeMessage> sent = PracticeHallStart("e2e", hall, state);
+  const std::string chat = BuildGameMessage("[ch_Chat]", {"", Gbk("大家好")});
+  const std::vector<TPracticeMessage> answer = PracticeHallAnswer(chat, "e2e", state);
+  sent.insert(sent.end(), answer.begin(), answer.end());
+
+  const std::string log = KitSampleLog();
+  EXPECT_EQ(log, KitSampleLog()) << "the same bytes every time";
+  const TScript script = ParseScript(log);
+  std::vector<std::string> played, expected;
+  for (const TScriptStep& step : script.Steps)
+    if (step.What == TScriptStep::Kind::Send) played.push_back(step.Text);
+  for (const TPracticeMessage& m : sent) expected.push_back(BuildGameMessage(m.Name, m.Fields));
+  EXPECT_EQ(played, expected);
+  EXPECT_EQ(TMsgTestServerTool::ReceivedLines(log).size(), expected.size());
+  EXPECT_EQ(script.Steps.size(), expected.size() + 1);  // and the chat line sent
 }
 
 TEST(Kit, SameBytesOnEveryRunAndNoTemporaryLeft) {

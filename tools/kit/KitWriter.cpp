@@ -1,6 +1,7 @@
 #include "tools/kit/KitWriter.h"
 
 #include "foundation/ProfileIniFile.h"
+#include "tools/kit/KitSampleLog.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -303,6 +304,7 @@ std::vector<std::string> WriteKit(const std::filesystem::path& folder) {
   // Only the avatar folder's key: the practice server writes its own keys into the same file.
   TProfileIniFile(KitPath(folder, kKitLocalSettings)).WriteString("general", "VisualizePath", kKitVisualizePath);
   written.push_back(kKitLocalSettings);
+  write(kKitSampleLogName, KitSampleLog());
   write("KitManifest.txt", manifestText(manifest, fileNames));
   write(kKitPackageName, BuildPackage(KitPackageEntries(manifest)).Bytes);
   return written;
