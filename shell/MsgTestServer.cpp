@@ -40,6 +40,11 @@ TfrmMsgTestServer::ErrorReport& errorReport() {
   return r;
 }
 
+TfrmMsgTestServer*& shownForm() {
+  static TfrmMsgTestServer* form = nullptr;
+  return form;
+}
+
 std::string caption() { return Gbk("消息调试服务器"); }
 
 bool endsWithNoCase(const std::string& name, std::string_view extension) {
@@ -232,5 +237,11 @@ int ShowMsgTestServer(TMsgTestServerFeed feed, const PlatformWindow* owner) {
     return 0;
   }
   form->SetFeed(std::move(feed));
+  shownForm() = form.get();
+  struct Forget {
+    ~Forget() { shownForm() = nullptr; }
+  } forget;
   return form->ShowModal(owner);
 }
+
+TfrmMsgTestServer* MsgTestServerForm() { return shownForm(); }

@@ -106,3 +106,5 @@ class TfrmMsgTestServer {
 // Makes the form, hands it the feed, shows it modally over owner and frees it; the modal
 // result. A form that cannot be made is logged and 0 returned.
 int ShowMsgTestServer(TMsgTestServerFeed feed, const PlatformWindow* owner);
+// The form ShowMsgTestServer shows now, null when none.
+TfrmMsgTestServer* MsgTestServerForm();

@@ -108,7 +108,7 @@ int showBox(const std::string& markup, const std::string& caption, uint32_t flag
   if (shownHook()) {
     form->Window().Show();
     form->Screen().Refresh();
-    shownHook()(form->Window(), *engine);
+    shownHook()(*form, markup);
   }
   form->RunModal([&] { return answer != 0; }, [&] { answer = closeAnswer; });
   return answer;

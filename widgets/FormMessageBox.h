@@ -30,9 +30,8 @@ int FormMessageBox(const std::string& markup, const std::string& caption, uint32
 using TFormMessageBoxRunner = std::function<int(const std::string& markup, const std::string& caption, uint32_t flags)>;
 void SetFormMessageBoxRunner(TFormMessageBoxRunner runner);
 
-// Called with the box's window shown and painted, before its loop runs (tests take its
-// picture or answer it through its window). Empty: nothing.
-class PlatformWindow;
-class VSpriteEngine;
-using TFormMessageBoxShown = std::function<void(PlatformWindow& window, VSpriteEngine& engine)>;
+// Called with the box's window shown and painted and its text, before its loop runs (tests
+// take its picture or answer it through its window). Empty: nothing.
+class TFormWindow;
+using TFormMessageBoxShown = std::function<void(TFormWindow& box, const std::string& markup)>;
 void SetFormMessageBoxShown(TFormMessageBoxShown shown);
