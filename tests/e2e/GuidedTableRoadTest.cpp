@@ -91,6 +91,13 @@ class GuidedTableRoad : public ::testing::Test {
     return out;
   }
 
+  // The last field of each text.
+  static std::vector<std::string> lastFields(const std::vector<std::string>& texts) {
+    std::vector<std::string> out;
+    for (const std::string& text : texts) out.push_back(text.substr(text.rfind('\r') + 1));
+    return out;
+  }
+
   AbstractScreen& screen() { return *form->GameScreen(); }
   PlatformWindow& window() { return *form->Window(); }
 
@@ -156,17 +163,22 @@ TEST_F(GuidedTableRoad, SeatedStartedDealtBidTrumpCalledAndBuriedThenTheNextJoin
   ASSERT_TRUE(driver.WaitFor("the bid box", [&] { return visible(desk.FindBidBox()); }, 20000));
   EXPECT_EQ(desk.GetHand()->CardCount(), 25);
   EXPECT_TRUE(std::filesystem::exists(ScreenshotOf("table-bid", screen())));
-  ClickSprite(window(), screen(), *desk.FindBidBox()->GetBidButton(8));
+  VJiaoFenSprite& bidBox = *desk.FindBidBox();
+  ClickSprite(window(), screen(), *bidBox.GetBidButton(8));
+  ClickSprite(window(), screen(), *bidBox.GetBidButton(8));
   ASSERT_TRUE(driver.WaitForSend("[cg_JiaoFen_Select]", "hall"));
-  EXPECT_EQ(sentOf("[cg_JiaoFen_Select]").size(), 1u);
 
   // The bottom comes into the own hand, then the trump box; a suit from it.
   const TGuidedHand& guided = PracticeGuidedHand();
   ASSERT_TRUE(driver.WaitFor("the trump box", [&] { return visible(desk.FindTrumpBox()); }, 20000));
   EXPECT_EQ(desk.FindBidBox(), nullptr);
+  // One bid for the double click, the ninth button's 80.
+  EXPECT_EQ(lastFields(sentOf("[cg_JiaoFen_Select]")), (std::vector<std::string>{"80"}));
   EXPECT_EQ(desk.GetHand()->CardCount(), 33);
   EXPECT_TRUE(std::filesystem::exists(ScreenshotOf("table-trump", screen())));
-  ClickSprite(window(), screen(), *desk.FindTrumpBox()->GetSuitButton(0));
+  VJiaoZhuSprite& trumpBox = *desk.FindTrumpBox();
+  ClickSprite(window(), screen(), *trumpBox.GetSuitButton(0));
+  ClickSprite(window(), screen(), *trumpBox.GetSuitButton(0));
   ASSERT_TRUE(driver.WaitForSend("[cg_JiaoZhu_Select]", "hall"));
 
   // Bury mode: the bottom's eight cards raised by clicks, then the bury button.
@@ -174,6 +186,7 @@ TEST_F(GuidedTableRoad, SeatedStartedDealtBidTrumpCalledAndBuriedThenTheNextJoin
   ASSERT_TRUE(driver.WaitFor("bury mode", [&] {
     return hand.GetMode() == VMBNHandCardSprite::ModeBury && visible(desk.FindKouDiButton());
   }, 20000));
+  EXPECT_EQ(lastFields(sentOf("[cg_JiaoZhu_Select]")), (std::vector<std::string>{"4"})) << "spades, once";
   TCardNoArray wanted = guided.Bottom;
   for (int32_t i = 0; i < hand.CardCount() && !wanted.empty(); ++i) {
     const TCardNo card = hand.GetCard(i)->GetCardNumber();
