@@ -98,7 +98,7 @@ TEST_F(PracticeSeating, AJoinSeatsFourCountsDownTheSeatsNotStartedAndStartsAfter
 TEST(PracticeTableScript, TheGuidedHandIsItsStepsInOrder) {
   const std::string hand = PracticeGuidedHandScript();
   const std::string steps[] = {PracticeTableSeatingScript(TGuidedHand::kOwnSeat), PracticeGuidedOpeningScript(),
-                               PracticeGuidedPlayScript()};
+                               PracticeGuidedPlayScript(), PracticeNextGameScript()};
   size_t at = 0;
   for (const std::string& step : steps) {
     const size_t found = hand.find(step, at);

@@ -26,12 +26,33 @@ int32_t pointsOf(uint8_t card) {
   return rank == 5 ? 5 : rank == 10 || rank == 13 ? 10 : 0;
 }
 
+// The client's trumps at the practice table's level (7): the jokers, the 7s and 2s of every
+// suit, and the trump suit.
+bool isTrump(uint8_t card, uint8_t trump) {
+  if (card == kBigJokerCard || card == kSmallJokerCard) return true;
+  const int32_t rank = rankOf(card);
+  return rank == 7 || rank == 2 || suitOf(card) == trump;
+}
+
+// The suit a play follows, as the client's hand judges a follow: 0 for every trump.
+uint8_t playSuit(uint8_t card, uint8_t trump) { return isTrump(card, trump) ? 0 : suitOf(card); }
+
 // Not the game's rules, only an order that decides each trick the same way every time:
-// jokers, then the trump suit, then the rank; the earlier play wins a tie.
+// jokers, then the trumps, then the rank; the earlier play wins a tie.
 int32_t strength(uint8_t card, uint8_t trump) {
   if (card == kBigJokerCard) return 300;
   if (card == kSmallJokerCard) return 299;
-  return (suitOf(card) == trump ? 100 : 0) + rankOf(card);
+  return (isTrump(card, trump) ? 100 : 0) + rankOf(card);
+}
+
+// What the player is to play of the cards left: the first of them for a lead, else the
+// first that follows the lead's suit, or the first when none does, so the client's hand
+// allows it.
+uint8_t ownPlay(const std::vector<uint8_t>& left, bool leads, uint8_t lead, uint8_t trump) {
+  if (!leads)
+    for (uint8_t card : left)
+      if (playSuit(card, trump) == playSuit(lead, trump)) return card;
+  return left.front();
 }
 
 bool catching(int32_t seat, int32_t banker) { return (seat - banker) % 2 != 0; }
@@ -50,13 +71,20 @@ TGuidedHand makeHand() {
 
   int32_t leader = hand.Banker;
   int32_t catcherPoints = 0;
+  std::vector<uint8_t> ownLeft = hand.Hands[TGuidedHand::kOwnSeat];
   for (size_t t = 0; t < 25; ++t) {
     TGuidedTrick trick;
     trick.Leader = leader;
     int32_t best = -1;
+    uint8_t lead = 0;
     for (int32_t k = 0; k < 4; ++k) {
       const int32_t seat = (leader + k) % 4;
-      const uint8_t card = hand.Hands[static_cast<size_t>(seat)][t];
+      uint8_t card = hand.Hands[static_cast<size_t>(seat)][t];
+      if (seat == TGuidedHand::kOwnSeat) {
+        card = ownPlay(ownLeft, k == 0, lead, hand.Trump);
+        ownLeft.erase(std::find(ownLeft.begin(), ownLeft.end(), card));
+      }
+      if (k == 0) lead = card;
       trick.Cards[static_cast<size_t>(seat)] = card;
       if (pointsOf(card) > 0) trick.PointCards.push_back(card);
       const int32_t s = strength(card, hand.Trump);
@@ -206,6 +234,8 @@ std::string PracticeGuidedPlayScript() {
   const std::string own = seatText(TGuidedHand::kOwnSeat);
   Lines s;
   s.recv("[sg_GiveUp_Allow]", {room, own, "0"});
+  s.comment("The trump information of the seat across.");
+  s.recv("[sg_ZhuInfo]", {room, seatText(2), "3", "45"});
   for (size_t t = 0; t < hand.Tricks.size(); ++t) {
     const TGuidedTrick& trick = hand.Tricks[t];
     const std::string trickNo = std::to_string(t);
@@ -219,7 +249,7 @@ std::string PracticeGuidedPlayScript() {
         s.recv("[sg_CountDown]", {room, "1", own, "15000", "1"});
         const std::vector<std::string> ask =
             k == 0 ? std::vector<std::string>{room, own, "0", "1", "", "1", "", ""}
-                   : std::vector<std::string>{room, own, "0", "0", std::to_string(suitOf(lead)), "1", "", ""};
+                   : std::vector<std::string>{room, own, "0", "0", std::to_string(playSuit(lead, hand.Trump)), "1", "", ""};
         s.recv("[sg_Da_Pai_Select]", ask);
         s.expect("[cg_Da_Pai]", {room, own, "*", card});
         s.otherwise("[sg_Da_Pai_Error]", {room, own, "0", "", card, "0"});
@@ -229,6 +259,11 @@ std::string PracticeGuidedPlayScript() {
     }
     s.recv("[sg_Da_Pai_Result]",
            {room, trickNo, seatText(trick.Winner), trick.HasPoints ? "1" : "0", cardList(trick.PointCards)});
+    if (t == 0) {
+      s.comment("A money event of the player's: two others pay, the revenue shown.");
+      std::vector<uint8_t> cards(trick.Cards.begin(), trick.Cards.end());
+      s.recv("[sg_ChongGuan]", {room, own, "88", cardList(cards), "200;0;-100;-100", "20"});
+    }
   }
   s.recv("[sg_Dig_Pai_Result]", {room, own, hand.BottomToCatchers ? "1" : "0", cardList(hand.BottomPoints),
                                  std::to_string(hand.BottomFactor), cardList(hand.Buried)});
@@ -247,10 +282,18 @@ std::string PracticeGuidedPlayScript() {
   return s.text;
 }
 
+std::string PracticeNextGameScript() {
+  Lines s;
+  s.comment("The table waits for the next game.");
+  s.recv("[sg_Qiju_WaitStart]", {"{room}", "1", "15000"});
+  return s.text;
+}
+
 std::string PracticeGuidedHandScript() {
   std::string script = "# The practice table's guided hand, for the player at seat 0.\n#timeout 30000\n";
   script += PracticeTableSeatingScript(TGuidedHand::kOwnSeat);
   script += PracticeGuidedOpeningScript();
   script += PracticeGuidedPlayScript();
+  script += PracticeNextGameScript();
   return script;
 }

@@ -53,7 +53,10 @@ std::string PracticeTableSeatingScript(int32_t ownSeat);
 // The opening of the hand for the player at seat 0: the deal, the bidding, the bottom, the
 // trump call and the bury, each of the player's answers awaited.
 std::string PracticeGuidedOpeningScript();
-// The tricks, the bottom's reveal, the points and the money.
+// The trump information of a seat, the tricks (the player's first-trick money event after
+// it), the bottom's reveal, the points and the money.
 std::string PracticeGuidedPlayScript();
+// After the settlement: the table's count-down to the next game.
+std::string PracticeNextGameScript();
 // The whole hand: the steps above in order.
 std::string PracticeGuidedHandScript();
