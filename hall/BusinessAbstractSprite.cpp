@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "foundation/NumberText.h"
+#include "platform/DebugOutput.h"
+
 VBusinessAbstractSprite::~VBusinessAbstractSprite() { activeHandler_ = nullptr; }
 
 void VBusinessAbstractSprite::DoCommand(int32_t a, int32_t b, const std::string& c) {
@@ -37,4 +40,22 @@ bool VBusinessAbstractSprite::CallPublishedMethod(std::string_view method, int32
     }
   }
   return false;
+}
+
+const std::string* BusinessField(const VProtocolData& data, int k) {
+  if (k < 0 || k + 1 >= data.GetCount()) return nullptr;
+  return &data.GetLine(k + 1);
+}
+
+const std::string* BusinessOldField(const VProtocolData& data, int k) {
+  if (k < 0 || k + 1 >= data.GetOldCount()) return nullptr;
+  return &data.GetOldLine(k + 1);
+}
+
+std::optional<int64_t> BusinessNumber(const VProtocolData& data, std::string_view name, int k) {
+  const std::string* field = BusinessField(data, k);
+  std::optional<int64_t> value = field ? ParseInteger<int64_t>(*field) : std::nullopt;
+  if (!value)
+    DebugOutput(std::string(name) + ": field " + std::to_string(k) + (field ? " is no number" : " is missing"));
+  return value;
 }

@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "protocol/BusinessHelperInterface.h"
+#include "protocol/ProtocolData.h"
 #include "sprites/Sprites.h"
 
 // A command source the owner can listen to; not reference counted.
@@ -70,3 +72,16 @@ class VBusinessAbstractSprite : public AbstractSprite,
   NotifyEvent onNotify_;
   NotifyEvent onNotifyOther_;
 };
+
+// ---- Reading stored business messages ---------------------------------------------------
+// A panel reads the fields of the stored message (field k is line 1 + k). A server may send
+// fewer fields than a panel reads, or text where a number belongs: the readers answer
+// nothing then, and the number reader logs it under the message's name, so that the panel
+// leaves that part as it was.
+
+// Field k of the current lines, null when there is none.
+const std::string* BusinessField(const VProtocolData& data, int k);
+// Field k of the lines before the last update, null when there is none.
+const std::string* BusinessOldField(const VProtocolData& data, int k);
+// Field k as a 64-bit number.
+std::optional<int64_t> BusinessNumber(const VProtocolData& data, std::string_view name, int k);
