@@ -8,10 +8,12 @@
 #include "foundation/NumberText.h"
 #include "graphics/ScreenScale.h"
 #include "hall/ChatSprite.h"
+#include "hall/ConsortiaCompeteSprite.h"
 #include "hall/HallViews.h"
 #include "hall/PlayerInfoSprite.h"
 #include "hall/PlayerVisualize.h"
 #include "hall/ReplaySprite.h"
+#include "hall/ZelvarLeagueSprite.h"
 #include "model/InHallType.h"
 #include "platform/DebugOutput.h"
 #include "platform/MessageLoop.h"
@@ -183,6 +185,14 @@ void THallProcess::buildScreen() {
   place(*invite, 756, 724);
   invite->SetOnClick([this](AbstractSprite*) { InviteClicked(); });
   inviteButton_ = AddSprite(std::move(invite));
+
+  auto league = std::make_unique<VZelvarLeagueSprite>(GameBase(), GetZelvarLeagueData());
+  place(*league, 666, 696);
+  league->MovePanelBy(-33, 26);
+  league->SetVisible(IsLeagueShown());
+  league->SetOnLeagueClick([this](AbstractSprite*) { LeagueOpened(); });
+  league_ = AddSprite(std::move(league));
+  SetLeagueSprite(league_);
 
   auto replay = std::make_unique<VButtonSprite>(FindClip("BtnReplay"), 0, 1);
   replay->FitToClip();
@@ -507,9 +517,15 @@ void THallProcess::SetInviteLetterCount(int32_t Count) {
   if (TUser* own = ownUser()) own->user.Consortia.InviteValue = Count;
 }
 
-void THallProcess::ShowConsortiaAffiche(const std::string&) {
-  // The guild notice board is not part of this screen yet.
-  DebugOutput("hall: a guild notice arrived; the screen has no notice board");
+void THallProcess::ShowConsortiaAffiche(const std::string& Text) {
+  if (!background_) return;
+  if (!guildNotice_) {
+    auto notice = std::make_unique<TConsortiaAffiche>(GameBase());
+    place(*notice, 282, 49);
+    guildNotice_ = background_->AddChild(std::move(notice));
+  }
+  if (!guildNotice_->GetVisible()) guildNotice_->SetVisible(true);
+  guildNotice_->SetText(Text);
 }
 
 void THallProcess::RefreshLeagueList(int32_t, int32_t) {
@@ -623,12 +639,17 @@ void THallProcess::RequestGuildMembers() {
 void THallProcess::ReplayClicked() {
   if (replayList_->GetVisible()) {
     replayList_->Hide();
-    return;
+  } else {
+    replayList_->SetFilter(data_ ? data_->UserName : std::string());
+    replayList_->Reload();
+    replayList_->BringToFront();
+    replayList_->SetVisible(true);
   }
-  replayList_->SetFilter(data_ ? data_->UserName : std::string());
-  replayList_->Reload();
-  replayList_->BringToFront();
-  replayList_->SetVisible(true);
+  if (league_) league_->HidePanel();
+}
+
+void THallProcess::LeagueOpened() {
+  if (replayList_ && replayList_->GetVisible()) replayList_->Hide();
 }
 
 void THallProcess::ReplayPlayRequested() { ShowBlocker(); }

@@ -32,6 +32,8 @@ class VRoomListSprite;
 class VScrollBarSprite;
 class VSoundButtonSprite;
 class VSystemTool;
+class TConsortiaAffiche;
+class VZelvarLeagueSprite;
 
 // The boxes the controller shows; each member may run a nested loop. Empty members use
 // the client's modal boxes (widgets/UnitfrmMessageBox.h). Texts are box markup.
@@ -129,6 +131,8 @@ class THallProcess : public TKRTGameProcess, public IHallProcess {
   void ShowBlocker();
   // Hides a shown replay list; shows a hidden one reloaded with the own games, in front.
   void ReplayClicked();
+  // The league button was clicked: the replay list makes way for its panel.
+  void LeagueOpened();
   // A recorded game starts playing: the hall below takes no more input.
   void ReplayPlayRequested();
   // Free when the name is empty, or fewer than 4 players and not playing.
@@ -168,6 +172,9 @@ class THallProcess : public TKRTGameProcess, public IHallProcess {
   // Shown only while replays are written.
   VButtonSprite* ReplayButton() const { return replayButton_; }
   VReplayListSprite* ReplayList() const { return replayList_; }
+  VZelvarLeagueSprite* League() const { return league_; }
+  // Null until the first guild notice.
+  TConsortiaAffiche* GuildNotice() const { return guildNotice_; }
 
  private:
   friend void FreeHallProcess(THallProcess* process);
@@ -195,6 +202,8 @@ class THallProcess : public TKRTGameProcess, public IHallProcess {
   THallData* data_ = nullptr;
   IHallListener* listener_ = nullptr;
   VBitmapSprite* background_ = nullptr;
+  VZelvarLeagueSprite* league_ = nullptr;
+  TConsortiaAffiche* guildNotice_ = nullptr;
   VSystemTool* toolBar_ = nullptr;
   VHallChatSprite* chatTool_ = nullptr;
   TStringArray contacts_;
