@@ -64,6 +64,7 @@ struct TE2eOptions {
   bool PracticeHall = false;         // without a script: the practice hall's start and answers
   bool TableSendsOut = false;        // the practice hall's table sends the player back at once
   bool GuidedTable = false;          // the practice hall's join plays the guided hand
+  bool LeagueMessages = false;       // the practice hall's league messages and guild notice after its start
 };
 
 class TE2eDriver {

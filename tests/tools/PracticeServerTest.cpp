@@ -445,3 +445,53 @@ TEST(PracticeHallChat, ChatAndGuildLinesComeBackAndAnotherPlayerSpeaksOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// The league news follow the hall's start when asked for: the user climbs from 5th to 3rd
+// between the two rank-board updates, then the match begins and the guild notice comes last.
+TEST(PracticeHallLeague, TheLeagueNewsFollowTheStartWhenAskedFor) {
+  const auto league = PracticeHallLeague("me");
+  std::vector<std::string> names;
+  for (const TPracticeMessage& m : league) names.push_back(m.Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"[s_Match_State]", "[s_Match_Update]", "[s_Match_Update]",
+                                             "[s_Match_Begin]", "[s_RegionMatch_Curr_Rank]",
+                                             "[sh_Consortia_Affiche]"}));
+  ASSERT_GE(league[1].Fields.size(), 2u);
+  ASSERT_GE(league[2].Fields.size(), 2u);
+  EXPECT_EQ(league[1].Fields[1].substr(0, 5), "5;me;");
+  EXPECT_EQ(league[2].Fields[1].substr(0, 5), "3;me;");
+  EXPECT_EQ(league[4].Fields.size(), 6u);  // the area board reads fields 0 to 5
+
+  for (const bool asked : {false, true}) {
+    SCOPED_TRACE(asked);
+    TLogFolder logs;
+    TPracticeOptions options;
+    options.PracticeHall = true;
+    options.LeagueMessages = asked;
+    options.Halls = {{Gbk("练习场"), 5, 100, 3, 10}};
+    auto server = startServer(std::move(options));
+    TPracticeClient hall(TPracticeClient::TKind::Hall, "me", server->HallPort(0));
+    hall.Connect();
+    auto has = [&](std::string_view name) {
+      return std::any_of(hall.Received.begin(), hall.Received.end(),
+                         [&](const std::string& t) { return ParseGameMessage(t).Name == name; });
+    };
+    ASSERT_TRUE(PumpUntil([&] { return has("[sh_Init_Finish]"); }));
+    hall.Send("0000[c_Delay]");  // its answer comes after everything the start sent
+    ASSERT_TRUE(PumpUntil([&] {
+      return std::any_of(hall.Received.begin(), hall.Received.end(),
+                         [](const std::string& t) { return ParseGameMessage(t).Name == "[s_Delay]"; });
+    }));
+    std::vector<std::string> after;
+    bool finished = false;
+    for (const std::string& text : hall.Received) {
+      const std::string name = ParseGameMessage(text).Name;
+      if (finished && name != "[s_Delay]") after.push_back(name);
+      finished = finished || name == "[sh_Init_Finish]";
+    }
+    EXPECT_EQ(after, asked ? names : std::vector<std::string>{});
+  }
+}
+
+}  // namespace

@@ -95,6 +95,20 @@ std::vector<TPracticeMessage> PracticeHallStart(std::string_view user, const TPr
   return out;
 }
 
+std::vector<TPracticeMessage> PracticeHallLeague(std::string_view user) {
+  const std::string own(user);
+  const std::string first = "1;" + PracticeChatPartner() + ";960;12";
+  const std::string second = "2;" + PracticeFriendNames()[0] + ";880;11";
+  return {
+      {"[s_Match_State]", {"1", Gbk("挑战赛报名中，开赛后自动进入排名")}},
+      {"[s_Match_Update]", {"20", "5;" + own + ";610;7", first, second, "3;" + PracticeFriendNames()[1] + ";700;9"}},
+      {"[s_Match_Update]", {"20", "3;" + own + ";760;8", first, second, "3;" + own + ";760;8"}},
+      {"[s_Match_Begin]", {Gbk("挑战赛第二轮开始了！")}},
+      {"[s_RegionMatch_Curr_Rank]", {Gbk("练习区地区赛"), "1", "3", "20", "12", "5"}},
+      {"[sh_Consortia_Affiche]", {Gbk("公会公告：本周六晚八点公会赛，请各位会员准时参加，争夺本周冠军！")}},
+  };
+}
+
 std::vector<TPracticeMessage> PracticeHallAnswer(std::string_view clientText, std::string_view user,
                                                  TPracticeHallState& state) {
   const TParsedGameMessage m = ParseGameMessage(clientText);

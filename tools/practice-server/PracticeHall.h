@@ -46,6 +46,10 @@ std::string PracticeChatPartner();
 // Everything the hall sends after "[sh_Logon]".
 std::vector<TPracticeMessage> PracticeHallStart(std::string_view user, const TPracticeHall& hall,
                                                 TPracticeHallState& state);
+// The league and guild news after the start: the challenge match's state, two rank-board
+// updates in which the user climbs from 5th to 3rd, the match's begin, the user's area-match
+// standing, then the guild notice.
+std::vector<TPracticeMessage> PracticeHallLeague(std::string_view user);
 // The hall's answer to one text of the client (flag, name, fields); empty when it has none.
 std::vector<TPracticeMessage> PracticeHallAnswer(std::string_view clientText, std::string_view user,
                                                  TPracticeHallState& state);

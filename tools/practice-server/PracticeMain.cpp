@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
   std::filesystem::path folder = ".";
   TPracticeOptions options;
   options.PracticeHall = true;
+  options.LeagueMessages = true;
   options.GuidedTable = true;
   int halls = 0;  // 0: the server's default halls
   std::string mainServer;

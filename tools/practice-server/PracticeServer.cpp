@@ -317,6 +317,7 @@ void TPracticeServer::playPracticeHall(TPracticeLink& link, const std::string& u
     return true;
   };
   if (!sendAll(PracticeHallStart(userName, options_.Halls.at(hall), state))) return;
+  if (options_.LeagueMessages && !sendAll(PracticeHallLeague(userName))) return;
   std::string text;
   while (!stopping_.load()) {
     const TLinkRead result = link.Read(text, 1000);

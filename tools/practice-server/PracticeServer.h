@@ -56,6 +56,9 @@ struct TPracticeOptions {
   // (PracticeTable.h) instead of sending the table's first messages; afterwards the hall
   // answers again.
   bool GuidedTable = false;
+  // In the practice hall: right after its start, the league's match messages and the guild
+  // notice (PracticeHallLeague).
+  bool LeagueMessages = false;
   uint32_t ReadTimeoutMs = 30000;  // a logon step the client does not take in this time ends the link
   TPracticeLog Log;  // nullptr: nothing is logged
   // Each text a client sent (deciphered), with its link's label ("main#1", "hall#2"); on
