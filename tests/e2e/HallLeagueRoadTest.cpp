@@ -1,0 +1,133 @@
+// The league and the guild notice on the road into the hall: the practice hall's match
+// messages show the league button, the match's begin pulses it, plays the start banner and
+// opens the panel on the challenge tab with the rank board, and the guild notice rolls in
+// its strip.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <functional>
+#include <string>
+
+#include "hall/ConsortiaCompeteSprite.h"
+#include "hall/HallDoc.h"
+#include "hall/HallProcess.h"
+#include "hall/ServerListCard.h"
+#include "hall/ZelvarLeagueSprite.h"
+#include "platform/PlatformWindow.h"
+#include "platform/TextCodec.h"
+#include "shell/LoginProcess.h"
+#include "shell/Main.h"
+#include "shell/MainForm.h"
+#include "shell/ScreenSetEx.h"
+#include "shell/ServerListSprite.h"
+#include "shell/ServerProcess.h"
+#include "sprites/ScreenInter.h"
+#include "table/InRoomDoc.h"
+#include "tests/e2e/E2eDriver.h"
+#include "tests/support/LogFolder.h"
+
+namespace {
+
+AbstractSprite* firstServerCell(VSpriteEngine& engine) {
+  for (int i = 0; i < engine.GetSprites().Count(); ++i) {
+    AbstractSprite* s = engine.GetSprites().GetItem(i);
+    for (int j = 0; j < s->GetChildren().Count(); ++j)
+      if (auto* list = dynamic_cast<VServerListSprite*>(s->GetChildren().GetItem(j)))
+        return static_cast<VServerListCellSprite*>(list->Page().Line(0)->Cell(0))->Back();
+  }
+  return nullptr;
+}
+
+TEST(HallLeagueRoad, TheMatchMessagesShowTheLeagueAndTheBeginOpensItsPanel) {
+  TLogFolder logs;
+  TE2eOptions options;
+  options.PracticeHall = true;
+  options.LeagueMessages = true;
+  options.Halls = {{Gbk("练习场"), 5, 100, 25, 10}};
+  TE2eDriver driver(options);
+  std::string error;
+  ASSERT_TRUE(StartWindowSystem(error)) << error;
+  InstallStartUpServices();
+  SetLoginDialogRunner([](std::string& name, std::string& password) {
+    name = "e2e";
+    password = "secret";
+    return true;
+  });
+  GetZelvarLeagueViewState() = {};
+
+  TKRTHallDoc* hall = nullptr;
+  std::unique_ptr<TfrmMain> form;
+  TSceneFactories& factories = SceneFactories();
+  factories.ServerList = CreateServerListScene;
+  factories.ScreenTypeChooser = CreateScreenTypeChooser;
+  factories.ServerListCard = CreateServerListCard;
+  factories.Table = CreateTableScene;
+  factories.Hall = [&](const TSceneHost& host, const TtagMainServerData& data, std::string_view version,
+                       std::string_view code, std::string_view gameCode) {
+    auto scene = CreateHallScene(host, data, version, code, gameCode, {});
+    hall = HallDocOf(scene.get());
+    return scene;
+  };
+  TMainFormServices services;
+  services.ListenForOtherInstances = false;
+  form = std::make_unique<TfrmMain>(services);
+  driver.SetSceneProbe([&]() -> std::string {
+    if (form->Hall() != nullptr && hall != nullptr && hall->InitFinished()) return "hall";
+    if (form->Hall() == nullptr && form->ServerList() != nullptr) return "server list";
+    return "";
+  });
+  ASSERT_TRUE(driver.WaitForScene("server list", 20000));
+  AbstractScreen& screen = *form->GameScreen();
+  AbstractSprite* cell = firstServerCell(*screen.GetEngine());
+  ASSERT_NE(cell, nullptr);
+  ClickSprite(*form->Window(), screen, *cell);
+  ASSERT_TRUE(driver.WaitForScene("hall"));
+  auto* process = dynamic_cast<THallProcess*>(hall->Controller());
+  ASSERT_NE(process, nullptr);
+  VZelvarLeagueSprite* league = process->League();
+  ASSERT_NE(league, nullptr);
+
+  // The pumps of the waits run no frames here: each wait steps the hall's engine itself.
+  VSpriteEngine& engine = *screen.GetEngine();
+  auto stepped = [&engine](std::function<bool()> done) {
+    return [&engine, done] {
+      engine.Tick(10);
+      return done();
+    };
+  };
+  ASSERT_TRUE(driver.WaitFor("the league button shown", [&] { return league->GetVisible(); }));
+  ASSERT_TRUE(driver.WaitFor("the start banner",
+                             stepped([&] { return league->GetStartAnimation()->GetFrameIndex() >= 12; })));
+  EXPECT_TRUE(std::filesystem::exists(ScreenshotOf("league-begin", screen)));
+  ASSERT_TRUE(driver.WaitFor("the panel opened on the challenge tab", stepped([&] {
+    return league->GetPanelHost()->GetVisible() && !league->GetStartAnimation()->GetVisible();
+  })));
+  VChallengeMatchPanel& challenge = *league->GetPanel()->GetChallengePanel();
+  EXPECT_TRUE(challenge.GetVisible());
+  EXPECT_EQ(challenge.GetShownPanel(), challenge.GetRankPanel());
+  ASSERT_TRUE(driver.WaitFor("the climb to third shown", stepped([&] {
+    return challenge.GetRankPanel()->GetLabel(3, 0)->GetCaption() == "3";
+  })));
+  EXPECT_EQ(challenge.GetRankPanel()->GetLabel(3, 1)->GetCaption(), "e2e");
+  EXPECT_TRUE(std::filesystem::exists(ScreenshotOf("league", screen)));
+
+  // The area tab holds the area standing the hall sent.
+  league->GetPanel()->ChooseAreaTab();
+  EXPECT_EQ(league->GetPanel()->GetAreaPanel()->GetBoard()->GetRankNumber()->GetValue(), 12);
+  EXPECT_TRUE(std::filesystem::exists(ScreenshotOf("league-area", screen)));
+  league->GetPanel()->ChooseChallengeTab();
+  league->HidePanel();
+
+  ASSERT_TRUE(driver.WaitFor("the guild notice rolling", stepped([&] {
+    TConsortiaAffiche* notice = process->GuildNotice();
+    return notice != nullptr && notice->GetLabel()->GetCaption().size() > 20;
+  })));
+  EXPECT_TRUE(std::filesystem::exists(ScreenshotOf("hall-affiche", screen)));
+
+  form.reset();
+  SceneFactories() = {};
+  GetZelvarLeagueViewState() = {};
+}
+
+}  // namespace
