@@ -200,7 +200,7 @@ bool VZelvarLeaguePanelSprite::HandleBusiness(std::string_view name) {
 
 // ---- VZelvarLeagueSprite --------------------------------------------------------------------
 
-VZelvarLeagueSprite::VZelvarLeagueSprite(VGameBase& game, const TZelvarLeagueData& data) : Game(game) {
+VZelvarLeagueSprite::VZelvarLeagueSprite(VGameBase& game, const TZelvarLeagueData& data) {
   SetName("ZelvarLeague");
 
   auto host = std::make_unique<AbstractSprite>();

@@ -139,7 +139,6 @@ class VZelvarLeagueSprite : public VBusinessAbstractSprite, public IZelvarLeague
  private:
   void playBanner(VFrameSwitchSprite* banner);
 
-  VGameBase& Game;
   VZelvarLeagueButtonSprite* EntryButton = nullptr;
   NotifyEvent OnLeagueClick;
   AbstractSprite* PanelHost = nullptr;

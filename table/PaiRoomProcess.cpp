@@ -5,10 +5,12 @@
 #include <utility>
 
 #include "foundation/NumberText.h"
+#include "graphics/ScreenScale.h"
 #include "hall/ChatMemoSprite.h"
 #include "hall/ChatSprite.h"
 #include "hall/ChatUserListSprite.h"
 #include "hall/PlayerVisualize.h"
+#include "hall/ZelvarLeagueSprite.h"
 #include "model/InHallType_.h"
 #include "model/TaskPropDataManager.h"
 #include "model/ReplayServer.h"
@@ -205,6 +207,7 @@ void TPaiRoomProcess::RefreshPlayers() {
     }
   }
   refreshDeskColour();
+  refreshLeague();
   if (VChatSprite* chat = GetChatTool()) {
     chat->SetHostControl(Host() != nullptr ? Host()->GetHostControl() : nullptr);
     // The chat tool sends the room name as the first field of every chat message.
@@ -263,6 +266,19 @@ void TPaiRoomProcess::refreshDeskColour() {
   Form->GetAssistantTool()->GetColorChooser()->SetSelected(colour);
   // Only a change re-tints the desk and writes the per-user file.
   if (colour != Form->GetAppliedDeskColor()) Form->SetDeskColor(colour);
+}
+
+VZelvarLeagueSprite* TPaiRoomProcess::GetLeague() const { return LeagueLife.expired() ? nullptr : League; }
+
+void TPaiRoomProcess::refreshLeague() {
+  if (GetLeague() != nullptr) return;
+  auto league = std::make_unique<VZelvarLeagueSprite>(GameBase(), GetZelvarLeagueData());
+  league->SetPos(ScaleSize(805), ScaleSize(688));
+  league->MovePanelBy(-91, 19);
+  league->SetVisible(IsLeagueShown());
+  League = AddSprite(std::move(league));
+  LeagueLife = League->GetLifeToken();
+  SetLeagueSprite(League);
 }
 
 void TPaiRoomProcess::scheduleGradeAdvance(int32_t view) {

@@ -31,6 +31,7 @@ class VRoomPlayerInfoSprite;
 class VHandCardSpriteEx;
 class VMBNHandCardSprite;
 class VSystemTool;
+class VZelvarLeagueSprite;
 
 // Milliseconds of a count-down still to run: ms less the time since the message arrived at
 // arrivalTick (across the tick's wrap), signed; 0 or less when its end lies in the past.
@@ -168,6 +169,8 @@ class TPaiRoomProcess : public TKRTGameProcess,
   void FlashMainWindow();
   void RaiseOverlays();
   void RaisePanels();
+  // The league entry, made once at the table's place; null before the first refresh.
+  VZelvarLeagueSprite* GetLeague() const;
 
   TPaiRoomForm* GetForm() const { return Form; }
   VSystemTool* GetSystemTool() const;
@@ -188,6 +191,7 @@ class TPaiRoomProcess : public TKRTGameProcess,
   void chainEnded();
   void scheduleGradeAdvance(int32_t viewSeat);
   void refreshDeskColour();
+  void refreshLeague();
   void fillCard(VRoomPlayerInfoSprite& card, const TPlayer& player);
   // The play button and the hand's play gesture: the selected cards, when there are any,
   // once per ask.
@@ -235,6 +239,8 @@ class TPaiRoomProcess : public TKRTGameProcess,
   VSystemTool* SystemTool = nullptr;
   VChatSprite* ChatTool = nullptr;
   std::weak_ptr<const void> ChatToolLife;
+  VZelvarLeagueSprite* League = nullptr;
+  std::weak_ptr<const void> LeagueLife;
   // Names the chat tool's user picker offers.
   TStringArray NameList;
   IPaiRoomListener* Listener = nullptr;

@@ -293,6 +293,29 @@ TEST_F(ZelvarLeagueTest, RankBoardFillsAtOnceOrAnimatesARankChange) {
   EXPECT_TRUE(Played().empty());
 }
 
+TEST_F(ZelvarLeagueTest, ANewRankChangeCutsTheRunningOneAndKeepsItsOwnArrow) {
+  VZelvarLeagueSprite& l = MakeLeague();
+  VMatchPanel_Update& board = *l.GetPanel()->GetChallengePanel()->GetRankPanel();
+  Store("[s_Match_Update]", {"20", "5;me;300;7"});
+  l.HandleBusiness("[s_Match_Update]");
+  Store("[s_Match_Update]", {"20", "3;me;310;8"});
+  l.HandleBusiness("[s_Match_Update]");
+  Tick(100);
+  ASSERT_TRUE(board.GetUpArrow()->GetVisible());
+  Played();
+  // The cut chain owes its calls (the rows filled, the arrows hidden) before the new one
+  // shows its arrow.
+  Store("[s_Match_Update]", {"20", "7;me;290;9"});
+  l.HandleBusiness("[s_Match_Update]");
+  EXPECT_FALSE(board.GetUpArrow()->GetVisible());
+  EXPECT_TRUE(board.GetDownArrow()->GetVisible());
+  EXPECT_EQ(Played(), std::vector<std::string>{"MatchRankDown"});
+  Tick(1200);
+  EXPECT_EQ(caption(board.GetLabel(3, 0)), "7");
+  EXPECT_EQ(board.GetLabel(3, 0)->GetFontSize(), 9);
+  EXPECT_FALSE(board.GetDownArrow()->GetVisible());
+}
+
 TEST_F(ZelvarLeagueTest, ShortOrMalformedMessagesLeaveTheirPartsAndThrowNothing) {
   VZelvarLeagueSprite& l = MakeLeague();
   VChallengeMatchPanel& challenge = *l.GetPanel()->GetChallengePanel();
