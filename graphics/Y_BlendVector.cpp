@@ -333,7 +333,10 @@ AVX2_FN inline __m256i lerp16x(__m256i s, __m256i d, __m256i a) {
 }
 
 AVX2_FN void avx2CopySpan(TARGBColor32* dst, const TARGBColor32* src, int32_t count) {
-  if (count < kOwnCopyFrom || copyRepeats(dst, src, count)) {
+  // Rows 16 bytes apart modulo 32 would split every other wide load over two cache lines;
+  // the SSE2 loop keeps both sides aligned there.
+  const bool halfApart = ((reinterpret_cast<uintptr_t>(src) - reinterpret_cast<uintptr_t>(dst)) & 31) == 16;
+  if (count < kOwnCopyFrom || halfApart || copyRepeats(dst, src, count)) {
     sse2CopySpan(dst, src, count);
     return;
   }
