@@ -11,6 +11,7 @@ namespace {
 struct GtkState {
   bool started = false;
   int waitCaps = 0;
+  std::function<void()> turnHook;
 };
 
 GtkState& gtkState() {
@@ -52,7 +53,10 @@ void PumpGtk() {
   for (int i = 0; i < 64 && g_main_context_iteration(nullptr, FALSE); ++i) {
   }
 #endif
+  if (const std::function<void()> hook = gtkState().turnHook; hook) hook();
 }
+
+void SetGtkTurnHook(std::function<void()> hook) { gtkState().turnHook = std::move(hook); }
 
 TGtkWaitCap::TGtkWaitCap() { ++gtkState().waitCaps; }
 TGtkWaitCap::~TGtkWaitCap() { --gtkState().waitCaps; }

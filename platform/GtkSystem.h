@@ -6,6 +6,7 @@
 // every loop (PlatformWindow's SetLoopPump).
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // Whether this build has GTK at all.
@@ -15,8 +16,11 @@ bool GtkBuiltIn();
 // a success does nothing.
 bool StartGtk(std::string& error);
 bool GtkStarted();
-// Runs what GLib's default main context has ready now, without waiting.
+// Runs what GLib's default main context has ready now, without waiting, then the turn hook.
 void PumpGtk();
+// Runs after GLib on every pump (the web views follow their host windows there). One hook;
+// empty removes it.
+void SetGtkTurnHook(std::function<void()> hook);
 
 // While one lives (a web view, an open file chooser), no loop waits longer than
 // kGtkLoopWaitMs at a time: GTK's timers and the web process's answers arrive on GLib's

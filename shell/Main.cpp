@@ -13,6 +13,7 @@
 #include "platform/FileDialog.h"
 #include "platform/GtkFileDialog.h"
 #include "platform/GtkSystem.h"
+#include "platform/WebView.h"
 #include "platform/InstanceChannel.h"
 #include "platform/Paths.h"
 #include "platform/PlatformWindow.h"
@@ -47,9 +48,10 @@ std::filesystem::path executablePath() {
 // process goes on as a client whether the engine loads or not; without it the web pages
 // stay empty.
 bool loadWebEngine(const TBrowserEngineSettings& settings) {
-  (void)settings;
   std::string error;
-  if (!StartGtk(error)) {
+  TWebEngineSettings web;
+  web.CacheFolder = settings.CacheFolder;
+  if (!StartGtk(error) || !StartWebEngine(web, error)) {
     DebugOutput("browser engine not loaded: " + error);
     return true;
   }
