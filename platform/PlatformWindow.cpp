@@ -567,9 +567,12 @@ bool GetWindowDesktop(const PlatformWindow* window, int32_t& left, int32_t& top,
   return true;
 }
 
-void RunModalLoop(PlatformWindow& modalWindow, const std::function<bool()>& done, uint32_t waitMs) {
+namespace {
+
+// id 0 names no SDL window: every window's input is dropped.
+void runModalLoopFor(uint32_t windowId, const std::function<bool()>& done, uint32_t waitMs) {
   WindowSystem& s = windowSystem();
-  s.modal.push_back(SDL_GetWindowID(modalWindow.Handle()));
+  s.modal.push_back(windowId);
   struct Pop {
     WindowSystem& s;
     ~Pop() {
@@ -582,6 +585,16 @@ void RunModalLoop(PlatformWindow& modalWindow, const std::function<bool()>& done
     }
   } pop{s};
   while (!done()) WaitAndProcessWindowEvents(waitMs);
+}
+
+}  // namespace
+
+void RunModalLoop(PlatformWindow& modalWindow, const std::function<bool()>& done, uint32_t waitMs) {
+  runModalLoopFor(SDL_GetWindowID(modalWindow.Handle()), done, waitMs);
+}
+
+void RunModalLoopForForeignWindow(const std::function<bool()>& done, uint32_t waitMs) {
+  runModalLoopFor(0, done, waitMs);
 }
 
 int ModalLoopDepth() { return static_cast<int>(windowSystem().modal.size()); }

@@ -203,6 +203,9 @@ bool GetWindowDesktop(const PlatformWindow* window, int32_t& left, int32_t& top,
 // answers true (asked before every wait). Input to every window but modalWindow is dropped
 // meanwhile. Nests.
 void RunModalLoop(PlatformWindow& modalWindow, const std::function<bool()>& done, uint32_t waitMs = 10);
+// The same for a modal window of another toolkit (a GTK window): input to every client
+// window is dropped meanwhile.
+void RunModalLoopForForeignWindow(const std::function<bool()>& done, uint32_t waitMs = 10);
 // How many modal loops run now: 0 in the program's own loop.
 int ModalLoopDepth();
 // call runs from the program's own loop: posted at once outside modal loops, else kept

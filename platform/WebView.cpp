@@ -106,8 +106,9 @@ class WebKitView final : public IWebView {
   std::string Url() const override { return text(webkit_web_view_get_uri(WEBKIT_WEB_VIEW(view_))); }
 
   void SetHostRect(int32_t left, int32_t top, int32_t width, int32_t height) override {
-    left_ = left;
-    top_ = top;
+    fill_ = width <= 0 || height <= 0;
+    left_ = fill_ ? 0 : left;
+    top_ = fill_ ? 0 : top;
     width_ = std::max(width, 1);
     height_ = std::max(height, 1);
     follow();
@@ -202,6 +203,10 @@ class WebKitView final : public IWebView {
     if (host_ == nullptr) {
       if (wanted_ != gtk_widget_get_visible(window_)) wanted_ ? gtk_widget_show(window_) : gtk_widget_hide(window_);
       return;
+    }
+    if (fill_) {
+      width_ = std::max(host_->ClientWidth(), 1);
+      height_ = std::max(host_->ClientHeight(), 1);
     }
     const bool hostShown = host_->IsVisible() && !host_->IsMinimized();
     const bool show = wanted_ && hostShown;
@@ -383,6 +388,7 @@ class WebKitView final : public IWebView {
   std::function<void()> onClose_;
   TGtkWaitCap waitCap_;
   bool wanted_ = false;
+  bool fill_ = false;
   int32_t left_ = 0, top_ = 0, width_ = 1, height_ = 1;
   int32_t placedX_ = INT32_MIN, placedY_ = INT32_MIN, placedW_ = 0, placedH_ = 0;
 };

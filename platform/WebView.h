@@ -66,7 +66,7 @@ class IWebView {
   virtual void RunScript(const std::string& script) = 0;
   virtual std::string Url() const = 0;
   // The rectangle in the host window's client pixels; the view follows the host's moves,
-  // minimising and hiding.
+  // minimising and hiding. A width or height of 0 or less fills the host's client area.
   virtual void SetHostRect(int32_t left, int32_t top, int32_t width, int32_t height) = 0;
   virtual void SetVisible(bool visible) = 0;
   virtual bool IsVisible() const = 0;

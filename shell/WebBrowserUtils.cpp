@@ -13,6 +13,7 @@
 #include "shell/ServerProcess.h"
 #include "shell/SsoCertificate.h"
 #include "shell/SystemTool.h"
+#include "shell/WebBrowserForm.h"
 
 namespace {
 
@@ -72,10 +73,10 @@ bool hasPrefixNoCase(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && GbkEqualsNoCase(s.substr(0, prefix.size()), prefix);
 }
 
-void defaultBrowserWindow(const std::string& url, int32_t height, int32_t width) {
-  (void)height;
-  (void)width;
-  // No embedded browser window in this build: the page goes to the system's browser.
+void defaultBrowserWindow(const std::string& url, const std::string& userName, const std::string& digest, bool modal,
+                          int32_t height, int32_t width) {
+  if (OpenWebBrowserForm(url, userName, digest, modal, height, width)) return;
+  // Without the web engine the page goes to the system's browser.
   // The address may carry a sign-on key, so it is not logged.
   DebugOutput("web page: no browser window, the page goes to the system's browser");
   RunProgram(2, url);
@@ -204,7 +205,7 @@ void OpenBrowserWindow(const std::string& url, const std::string& userName, cons
   if (h.OpenBrowserWindow)
     h.OpenBrowserWindow(url, userName, digest, modal, height, width);
   else
-    defaultBrowserWindow(url, height, width);
+    defaultBrowserWindow(url, userName, digest, modal, height, width);
 }
 
 void OpenWebPage(int32_t kind, int32_t mode, const std::string& url, const std::string& extra,
