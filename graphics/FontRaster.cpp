@@ -14,6 +14,8 @@
 #include <optional>
 #include <utility>
 
+#include "platform/GtkSystem.h"
+
 namespace {
 
 struct FaceLocation {
@@ -35,8 +37,11 @@ bool equalsNoCaseAscii(std::string_view a, std::string_view b) {
 // the family under that very name counts: fontconfig always answers with something, and
 // a face it merely thinks similar is not what the name asked for.
 std::optional<FaceLocation> matchFamily(const std::string& family, bool exactOnly) {
-  // fontconfig keeps its configuration for the process; give it back at exit.
-  static const bool initialised = FcInit() == FcTrue && std::atexit(FcFini) == 0;
+  // fontconfig keeps its configuration for the process; give it back at exit, unless GTK
+  // ran, whose text still holds fontconfig's caches then.
+  static const bool initialised = FcInit() == FcTrue && std::atexit([] {
+                                    if (!GtkStarted()) FcFini();
+                                  }) == 0;
   if (!initialised) return std::nullopt;
   FcPattern* pattern = FcPatternCreate();
   if (pattern == nullptr) return std::nullopt;

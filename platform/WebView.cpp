@@ -305,7 +305,9 @@ class WebKitView final : public IWebView {
     const std::string message = error != nullptr ? text(error->message) : std::string();
     (void)uri;
     self->later([self, code, message, cancelled] { self->events_.WebLoadError(code, message, cancelled); });
-    return FALSE;
+    // No error page of the engine's own: the owner tells the user, and that page's load
+    // would replace whatever the owner loads next.
+    return TRUE;
   }
 
   static GtkWidget* onCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer data) {
@@ -436,6 +438,8 @@ bool StartWebEngine(const TWebEngineSettings& settings, std::string& error) {
   return false;
 #endif
 }
+
+bool WebEngineBuiltIn() { return KORVATH_HAVE_WEBKIT != 0; }
 
 bool WebEngineStarted() {
 #if KORVATH_HAVE_WEBKIT

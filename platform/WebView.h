@@ -24,6 +24,8 @@ struct TWebEngineSettings {
 // Needs GTK started (StartGtk); false with error set when it cannot start. Once only.
 bool StartWebEngine(const TWebEngineSettings& settings, std::string& error);
 bool WebEngineStarted();
+// Whether this build has the web engine at all.
+bool WebEngineBuiltIn();
 
 // What a view tells its owner.
 class IWebViewEvents {

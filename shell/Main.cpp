@@ -19,6 +19,7 @@
 #include "platform/PlatformWindow.h"
 #include "platform/TextCodec.h"
 #include "shell/LoginWeb.h"
+#include "shell/WebBrowserForm.h"
 #include "shell/WebBrowserUtils.h"
 #include "shell/MainForm.h"
 #include "shell/SsoCertificate.h"
@@ -163,6 +164,7 @@ int ProgramMain() {
       }
       state().form = nullptr;
       form.reset();
+      FreeWebBrowserForms();
       // The key requests still running are joined, each bounded by its time-out.
       FreeLoginWeb();
       FreeSsoCertificate();

@@ -10,8 +10,13 @@
 #include "model/UnitPassword.h"
 #include "platform/DebugOutput.h"
 #include "platform/PlatformWindow.h"
+#include "platform/Secrets.h"
 #include "platform/TextCodec.h"
+#include "net/httpRequest.h"
 #include "shell/ServerListSprite.h"
+#include "shell/SsoCertificate.h"
+#include "shell/WebBrowserSprite.h"
+#include "shell/WebBrowserUtils.h"
 #include "shell/SystemTool.h"
 #include "sprites/Animations.h"
 #include "sprites/ColorFlash.h"
@@ -58,6 +63,8 @@ TServerProcess::TServerProcess(VObject* mainForm, AbstractScreen* screen) : TKRT
 }
 
 TServerProcess::~TServerProcess() {
+  leaguePage_.reset();
+  newsPanel_.reset();
   Engine().ShortCuts().UnregisterOwner(this);
   ClearSprites();
 }
@@ -163,16 +170,14 @@ void TServerProcess::Build() {
   storeButton_ = flashButton("PropCity");
   consortiaButton_ = flashButton("Consortia");
   beautyParlorButton_ = flashButton("BeautyParlor");
-  // The league page comes with the web sign-on; until then the button stays without a page.
-  leagueButton_->SetOnClick([](AbstractSprite*) { DebugOutput("server list: the league page is not available"); });
+  leagueButton_->SetOnClick([this](AbstractSprite*) { OpenLeaguePage(); });
   storeButton_->SetOnClick([this](AbstractSprite*) { StoreAction(); });
   consortiaButton_->SetOnClick([this](AbstractSprite*) { openPage(kConsortiaPage, LocalCfg.ConsortiaURL); });
   beautyParlorButton_->SetOnClick([this](AbstractSprite*) { openPage(kShopPage, LocalCfg.ShopURL); });
 
-  // The news panel needs the embedded browser, made after the first frame; without a
-  // browser the frame stays empty.
+  // The news panel is made after the first frame; without the web engine the frame stays empty.
   auto wait = std::make_unique<VSleepAnimation>(1);
-  wait->SetOnFinish([] { DebugOutput("server list: no embedded browser for the news panel"); });
+  wait->SetOnFinish([this] { CreateNewsPanel(); });
   background_->AddAnimation(std::move(wait));
 
   auto toolBar = std::make_unique<VSystemTool>(GameBase(), Host() ? Host()->GetHandle() : nullptr, data_.UserName,
@@ -300,7 +305,92 @@ void TServerProcess::ExitAction() {
   if (leave) finish(kServerListQuit);
 }
 
-void TServerProcess::ReturnAction() { finish(kServerListBackToLogin); }
+void TServerProcess::ReturnAction() {
+  // An open league page closes first; only the next press goes back.
+  if (leaguePage_ && leaguePage_->IsVisible()) {
+    leaguePage_->SetVisible(false);
+    RestoreSizeChoice();
+    return;
+  }
+  finish(kServerListBackToLogin);
+}
+
+void TServerProcess::CreateNewsPanel() {
+  if (newsPanel_ || !Host() || !Host()->GetHandle()) return;
+  try {
+    auto panel = std::make_unique<VWebBrowserSprite>(Host()->GetHandle());
+    if (!panel->HasBrowser()) {
+      DebugOutput("server list: no web engine for the news panel");
+      return;
+    }
+    panel->SetLeft(Host()->GetLeft() + ScaleSize(450));
+    panel->SetTop(Host()->GetTop() + ScaleSize(560));
+    panel->SetWidth(ScaleSize(526));
+    panel->SetHeight(ScaleSize(138));
+    panel->Navigate(LocalCfg.HostSeverURL);
+    panel->Show();
+    newsPanel_ = std::move(panel);
+  } catch (const std::exception& e) {
+    DebugOutput(std::string("server list: no news panel: ") + e.what());
+  }
+}
+
+void TServerProcess::OpenLeaguePage() {
+  if (!Host() || !Host()->GetHandle()) return;
+  const MessageTargetHandle self = Handle();
+  const bool signedOn = EnsureSsoSignOn(LocalCfg.AutoLoginWebURL);
+  if (!IsMessageTargetAlive(self)) return;  // freed while the sign-on ran
+  if (!signedOn) {
+    DebugOutput("server list: the web sign-on failed, no league page");
+    return;
+  }
+  try {
+    leaguePage_.reset();
+    auto page = std::make_unique<VWebBrowserSprite>(Host()->GetHandle());
+    if (!page->HasBrowser()) {
+      DebugOutput("server list: no web engine for the league page");
+      return;
+    }
+    page->SetLeft(Host()->GetLeft());
+    page->SetTop(Host()->GetTop() + 32);
+    page->SetWidth(Host()->GetWidth());
+    page->SetHeight(Host()->GetHeight() - 32);
+    page->OnCommand = [this](VWebBrowserSprite&, const std::string& name, const std::string& params) {
+      LeagueCommand(name, params);
+    };
+    std::string key;
+    if (TSsoCertificate* sso = GetSsoCertificate()) sso->GenerateKey(key);
+    // The key is the service's text: escaped, it cannot add parameters or leave the query.
+    std::optional<std::string> address = FormatUrl(LocalCfg.ZelvarLeagueURL, {UrlEncode(key)});
+    WipeSecret(key);
+    if (!address) {
+      DebugOutput("server list: the league address is no format of one text");
+      return;
+    }
+    page->Navigate(*address);
+    WipeSecret(*address);
+    page->Show();
+    leaguePage_ = std::move(page);
+    SaveSizeChoice();
+  } catch (const std::exception& e) {
+    DebugOutput(std::string("server list: no league page: ") + e.what());
+  }
+}
+
+void TServerProcess::LeagueCommand(const std::string& name, const std::string& params) {
+  if (GbkEqualsNoCase(name, "updateWuXing")) {
+    int64_t money = 0;
+    if (!ParseWuXingAmount(params, money)) {
+      DebugOutput("server list: the league page's new money is no number, ignored");
+      return;
+    }
+    data_.OwnUser.Money = money;
+    if (playerCardFace_) playerCardFace_->ShowUser(data_.UserName, data_.OwnUser);
+  } else if (GbkEqualsNoCase(name, "closeWin")) {
+    if (leaguePage_) leaguePage_->SetVisible(false);
+    RestoreSizeChoice();
+  }
+}
 
 void TServerProcess::SaveSizeChoice() {
   if (!toolBar_) return;
@@ -378,6 +468,7 @@ class TServerListScene final : public IServerListScene {
   int32_t ResultCode() const override { return process_.ResultCode(); }
   TtagMainServerData MainServerData() const override { return process_.GetMainServerData(); }
   void StoreAction() override { process_.StoreAction(); }
+  TServerProcess& Process() { return process_; }
 
  private:
   TServerProcess process_;
@@ -387,4 +478,9 @@ class TServerListScene final : public IServerListScene {
 
 std::unique_ptr<IServerListScene> CreateServerListScene(const TSceneHost& host, bool demo) {
   return std::make_unique<TServerListScene>(host, demo);
+}
+
+TServerProcess* ServerProcessOf(IServerListScene* scene) {
+  auto* ours = dynamic_cast<TServerListScene*>(scene);
+  return ours != nullptr ? &ours->Process() : nullptr;
 }

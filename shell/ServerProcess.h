@@ -20,6 +20,7 @@ class VServerListSprite;
 class VSoundButtonSprite;
 class VStoreHintSprite;
 class VSystemTool;
+class VWebBrowserSprite;
 
 // The web pages the buttons open (kind 0 item store, 2 guild, 4 avatar shop) with the
 // user's name and password digest; the embedded browser installs it. Without one the
@@ -57,6 +58,15 @@ class TServerProcess : public TKRTGameProcess {
   void LayoutCells(int32_t filledCount);
   void ChooseServer(const std::string& name);
   void ShowStoreHint(const std::string& text, bool forced);
+  // The news panel over the list, made after the first frame; the league page covering the
+  // scene below the tool bar, opened once the web sign-on succeeds. Null without the web
+  // engine (or before they are made).
+  void CreateNewsPanel();
+  void OpenLeaguePage();
+  // The league page's commands: "updateWuXing" (the card's new money) and "closeWin".
+  void LeagueCommand(const std::string& name, const std::string& params);
+  VWebBrowserSprite* NewsPanel() const { return newsPanel_.get(); }
+  VWebBrowserSprite* LeaguePage() const { return leaguePage_.get(); }
 
   VBitmapSprite* Background() const { return background_; }
   VServerListSprite* ServerList() const { return serverList_; }
@@ -100,7 +110,12 @@ class TServerProcess : public TKRTGameProcess {
   VSystemTool* toolBar_ = nullptr;
   bool sizeHighlightWasVisible_ = false;
   TPoint storeButtonPlace_{};
+  std::unique_ptr<VWebBrowserSprite> newsPanel_;
+  std::unique_ptr<VWebBrowserSprite> leaguePage_;
 };
+
+// The process behind a scene CreateServerListScene made; null for any other.
+TServerProcess* ServerProcessOf(IServerListScene* scene);
 
 // The scene as the main form sees it; demo: over DemoServerData.
 std::unique_ptr<IServerListScene> CreateServerListScene(const TSceneHost& host, bool demo);

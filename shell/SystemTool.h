@@ -132,6 +132,7 @@ class VSystemTool : public AbstractSprite {
   void SetHostWindow(std::unique_ptr<IToolBarWindow> window);
 
   bool GetSoundOff() const { return SoundOff; }
+  bool GetSizeChoiceEnabled() const { return SizeChoiceEnabled; }
   bool GetGameRunning() const { return GameRunning; }
   bool GetFadeEnabled() const { return FadeEnabled; }
   bool GetDragging() const { return Dragging; }

@@ -93,3 +93,14 @@ bool OpenWebBrowserForm(const std::string& url, const std::string& userName, con
 }
 
 int OpenWebBrowserForms() { return static_cast<int>(openForms().size()); }
+
+TfrmWebBrowser* OpenWebBrowserFormAt(int index) {
+  auto& forms = openForms();
+  return index >= 0 && index < static_cast<int>(forms.size()) ? forms[static_cast<size_t>(index)].get() : nullptr;
+}
+
+void FreeWebBrowserForms() {
+  std::vector<std::unique_ptr<TfrmWebBrowser>> forms;
+  forms.swap(openForms());
+  forms.clear();
+}

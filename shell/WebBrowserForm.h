@@ -38,5 +38,8 @@ class TfrmWebBrowser {
 // in the client's nested loop). False when there is no web engine.
 bool OpenWebBrowserForm(const std::string& url, const std::string& userName, const std::string& digest, bool modal,
                         int32_t height, int32_t width);
-// How many of those are open now.
+// How many of those are open now; the one at index (oldest first), null past the end.
 int OpenWebBrowserForms();
+TfrmWebBrowser* OpenWebBrowserFormAt(int index);
+// Frees every one of them (at the program's end, while the window system still runs).
+void FreeWebBrowserForms();

@@ -123,6 +123,7 @@ void VWebBrowserSprite::handleCommand(const std::string& name, const std::string
 
 void VWebBrowserSprite::WebLoadEnd(const std::string& url) {
   (void)url;
+  ++loads_;
   if (browser_) browser_->RunScript(std::string(kSendClientCommandScript));
 }
 

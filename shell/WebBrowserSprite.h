@@ -51,6 +51,8 @@ class VWebBrowserSprite : private IWebViewEvents {
   // A GBK address.
   void Navigate(const std::string& url);
   void SetLoginInfo(const std::string& userName, const std::string& passwordDigest);
+  // How many loads of the page's main frame finished.
+  int32_t Loads() const { return loads_; }
 
   TCommandEvent OnCommand;
   TLoadErrorEvent OnLoadError;
@@ -69,5 +71,6 @@ class VWebBrowserSprite : private IWebViewEvents {
   std::unique_ptr<IWebView> browser_;
   std::string userName_, passwordDigest_;
   bool inCommand_ = false;
+  int32_t loads_ = 0;
   int32_t left_ = 0, top_ = 0, width_ = 0, height_ = 0, align_ = 0;
 };

@@ -262,6 +262,12 @@ void InstallWebPageOpeners() {
                          const std::string& digest) { OpenWebPage(kind, 0, url, {}, digest, userName); });
 }
 
+void UninstallWebPageOpeners() {
+  SetRegisterPageOpener(nullptr);
+  SetHelpPageOpener(nullptr);
+  SetSignedPageOpener(nullptr);
+}
+
 bool ParseWuXingAmount(std::string_view params, int64_t& amount) {
   const size_t separator = params.find(kActivitiesSeparator);
   if (separator == std::string_view::npos) return false;

@@ -78,6 +78,8 @@ std::string ActivitiesPageAddress(const std::string& address, const std::string&
 // Hands the page openers of the screens (registration, help, store, guild, avatar shop)
 // to these operations.
 void InstallWebPageOpeners();
+// Takes them back (the screens' buttons then log that no page opener is installed).
+void UninstallWebPageOpeners();
 
 // The league page's "updateWuXing": a text, "{/#13/}" and the new money as a 64-bit
 // number; false (ignored) without the separator or with anything but a number after it.

@@ -27,7 +27,8 @@ TEST(Road, StartUpLogsOnListsTheHallsAndEntersOne) {
   TE2eDriver driver;
   ASSERT_EQ(LocalCfg.HostAddress, "127.0.0.1");
   ASSERT_EQ(LocalCfg.HostPort, driver.Server().MainPort());
-  EXPECT_EQ(LocalCfg.HostSeverURL, "");  // nothing waits on the network
+  // Nothing waits on the network: the pages are the practice server's, on this machine.
+  EXPECT_EQ(LocalCfg.HostSeverURL.rfind("http://127.0.0.1:", 0), 0u) << LocalCfg.HostSeverURL;
 
   TPracticeClient main(TPracticeClient::TKind::MainServer, "e2e", static_cast<uint16_t>(LocalCfg.HostPort));
   std::unique_ptr<TPracticeClient> hall;

@@ -60,7 +60,8 @@ class WebEngineTest : public ::testing::Test {
   void SetUp() override {
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0') GTEST_SKIP() << "no X display";
-    if (!GtkBuiltIn()) GTEST_SKIP() << "built without GTK";
+    // Not even GTK is started in a build without the engine.
+    if (!WebEngineBuiltIn()) GTEST_SKIP() << "built without the web engine";
     std::string error;
     ASSERT_TRUE(StartGtk(error)) << error;
     TWebEngineSettings settings;
@@ -137,7 +138,18 @@ TEST_F(WebEngineTest, OwnersCancelNavigationsAndHearErrorsAndSupersededLoads) {
   });
   events.errors.clear();
   view->Navigate(server.Url("/slow"));
-  pumpUntil([] { return false; }, 1);  // its request is on the way
+  // Replaced once its request has reached the server.
+  ASSERT_TRUE(pumpUntil([&] {
+    for (const THttpTestRequest& r : server.Requests())
+      if (r.Path() == "/slow") return true;
+    return false;
+  })) << [&] {
+    std::string seen;
+    for (const auto& u : events.browsed) seen += " browsed " + u;
+    for (const auto& e : events.errors) seen += " error " + e.Text;
+    for (const auto& r : server.Requests()) seen += " req " + r.Target;
+    return seen;
+  }();
   view->Navigate(server.Url("/"));
   ASSERT_TRUE(pumpUntil([&] { return !events.errors.empty(); }));
   EXPECT_TRUE(events.errors[0].Cancelled) << events.errors[0].Text;

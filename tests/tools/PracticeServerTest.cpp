@@ -287,10 +287,11 @@ TEST(PracticeServer, TheProgramFolderSettingsPointAtItAndAtItsWebServicesOnly) {
   EXPECT_EQ(ini.FindValue("general", "HostPort"), std::to_string(server->MainPort()));
   EXPECT_EQ(ini.FindValue("general", "UserName"), "bob");
   const TPracticeWebAddresses web = PracticeWebAddresses(server->Web().Port());
-  const std::map<std::string, std::string> pointed = {{"AutoLoginWebURL", web.AutoLoginWebURL},
-                                                      {"LoginWebURL", web.LoginWebURL},
-                                                      {"MatchApiUrl", web.MatchApiUrl},
-                                                      {"AreaMatchApiUrl", web.AreaMatchApiUrl}};
+  std::map<std::string, std::string> pointed = {{"AutoLoginWebURL", web.AutoLoginWebURL},
+                                                {"LoginWebURL", web.LoginWebURL},
+                                                {"MatchApiUrl", web.MatchApiUrl},
+                                                {"AreaMatchApiUrl", web.AreaMatchApiUrl}};
+  for (const auto& [key, address] : PracticePageAddresses(server->Web().Port())) pointed[key] = address;
   for (const std::string& key : PracticeWebAddressKeys()) {
     auto it = pointed.find(key);
     EXPECT_EQ(ini.FindValue("general", key), it == pointed.end() ? "" : it->second) << key;

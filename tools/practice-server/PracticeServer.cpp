@@ -369,6 +369,7 @@ void TPracticeServer::WriteLocalSettings(const std::filesystem::path& folder) co
   ini.WriteString("general", "LoginWebURL", web.LoginWebURL);
   ini.WriteString("general", "MatchApiUrl", web.MatchApiUrl);
   ini.WriteString("general", "AreaMatchApiUrl", web.AreaMatchApiUrl);
+  for (const auto& [key, address] : PracticePageAddresses(web_->Port())) ini.WriteString("general", key, address);
 }
 
 void WriteMainServerSettings(const std::filesystem::path& folder, std::string_view host, uint16_t port,

@@ -1,6 +1,7 @@
 #include "tools/practice-server/PracticeWeb.h"
 
 #include <charconv>
+#include <optional>
 #include <random>
 
 #include <nlohmann/json.hpp>
@@ -77,11 +78,51 @@ const char* reason(int status) {
   }
 }
 
+// A plain page of the practice web: a title and a line, in the colours of the client.
+std::string plainPage(std::string_view title, std::string_view line, std::string_view extra = {}) {
+  std::string page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>";
+  page += title;
+  page += "</title><style>body{margin:0;padding:8px;background:#20305a;color:#f0e6c0;font:14px sans-serif}"
+          "h1{font-size:18px;margin:0 0 6px}button{margin:4px;padding:6px 12px}</style></head><body><h1>";
+  page += title;
+  page += "</h1><p>";
+  page += line;
+  page += "</p>";
+  page += extra;
+  page += "</body></html>";
+  return page;
+}
+
+std::optional<std::string> practicePage(std::string_view name) {
+  if (name == "news")
+    return plainPage("练习服务器公告", "欢迎来到练习服务器：这里的对局只为练习，不计输赢。");
+  if (name == "league")
+    // The client's bridge function arrives once the page has loaded.
+    return plainPage("联赛", "练习联赛的页面。",
+                     "<button id=\"wuxing\" onclick=\"SendClientCommand('updateWuXing','练习{/#13/}123456')\">"
+                     "领取悟性</button><button id=\"close\" onclick=\"SendClientCommand('closeWin','')\">关闭"
+                     "</button>");
+  if (name == "store") return plainPage("道具商场", "练习服务器的商场里没有东西出售。");
+  if (name == "guild") return plainPage("家族", "练习服务器没有家族。");
+  if (name == "shop") return plainPage("形象商店", "练习服务器的形象都是免费的。");
+  if (name == "register") return plainPage("注册新用户", "练习服务器不用注册：任何名字都能登录。");
+  if (name == "help") return plainPage("帮助", "出牌、叫分和埋底的规则请看游戏里的提示。");
+  return std::nullopt;
+}
+
 }  // namespace
 
 TPracticeWebAddresses PracticeWebAddresses(uint16_t port) {
   const std::string base = "http://127.0.0.1:" + std::to_string(port);
   return {base + "/sso", base + "/key?user=%s&randomId=%d", base + "/api/match", base + "/api/area"};
+}
+
+std::vector<std::pair<std::string, std::string>> PracticePageAddresses(uint16_t port) {
+  const std::string base = "http://127.0.0.1:" + std::to_string(port) + "/page/";
+  return {{"HostSeverURL", base + "news"},          {"ZelvarLeagueURL", base + "league?key=%s"},
+          {"BankURL", base + "store?r=%d&key=%s"}, {"ConsortiaURL", base + "guild"},
+          {"ShopURL", base + "shop"},              {"RegularURL", base + "register"},
+          {"GuideURL", base + "help"}};
 }
 
 TPracticeWeb::TPracticeWeb(TPracticeWebOptions options) : options_(std::move(options)) {}
@@ -172,13 +213,18 @@ void TPracticeWeb::serve(TcpSocket& peer) {
 
   const TPracticeHttpReply reply = Answer(request);
   std::string answer = "HTTP/1.1 " + std::to_string(reply.Status) + " " + reason(reply.Status) + "\r\n" +
-                       reply.ExtraHeaders + "Content-Type: text/plain; charset=UTF-8\r\nContent-Length: " +
+                       reply.ExtraHeaders + "Content-Type: " + reply.ContentType + "\r\nContent-Length: " +
                        std::to_string(reply.Body.size()) + "\r\nConnection: close\r\n\r\n" + reply.Body;
   peer.WriteAll(answer.data(), answer.size(), kReadTimeoutMs, error);
 }
 
 TPracticeHttpReply TPracticeWeb::Answer(const TPracticeHttpRequest& request) {
   const std::string path = request.Target.substr(0, request.Target.find('?'));
+  if (request.Method == "GET" && path.starts_with("/page/")) {
+    std::optional<std::string> page = practicePage(std::string_view(path).substr(6));
+    if (!page) return {404, "not here", {}};
+    return {200, std::move(*page), {}, "text/html; charset=UTF-8"};
+  }
   if (request.Method == "GET" && path == "/key") {
     // A key for the signed pages; the practice pages do not check it.
     return {200, randomHex(8), {}};

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/TcpListener.h"
 #include "tools/practice-server/PracticeLink.h"
@@ -31,6 +33,7 @@ struct TPracticeHttpReply {
   int Status = 200;
   std::string Body;
   std::string ExtraHeaders;  // "Name: value\r\n" lines
+  std::string ContentType = "text/plain; charset=UTF-8";
 };
 
 class TPracticeWeb {
@@ -79,3 +82,7 @@ struct TPracticeWebAddresses {
   std::string AutoLoginWebURL, LoginWebURL, MatchApiUrl, AreaMatchApiUrl;
 };
 TPracticeWebAddresses PracticeWebAddresses(uint16_t port);
+// The practice pages ("GET /page/<name>", static HTML) by the setting that names them: the
+// news panel, the league page (whose buttons send "updateWuXing" and "closeWin" through
+// the client's bridge), the store, the guild, the avatar shop, the registration and help.
+std::vector<std::pair<std::string, std::string>> PracticePageAddresses(uint16_t port);
