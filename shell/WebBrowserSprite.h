@@ -21,7 +21,7 @@ inline constexpr std::string_view kSendClientCommandScript =
 // The class library's alignment that fills the host.
 inline constexpr int32_t kAlignClient = 5;
 
-class VWebBrowserSprite : private IWebViewEvents {
+class VWebBrowserSprite final : private IWebViewEvents {
  public:
   // Name and parameters in GBK.
   using TCommandEvent =
