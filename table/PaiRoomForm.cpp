@@ -100,6 +100,8 @@ TPaiRoomForm::~TPaiRoomForm() {
   DaiDaButton.Free();
   UnDaiDaButton.Free();
   FreeOpeningTopLevel();
+  FreePets();
+  FreeSvrReplace();
   Layer.Free();
 }
 

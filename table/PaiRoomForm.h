@@ -39,6 +39,10 @@ class VJiaoZhuSprite;
 class VKouDiSprite;
 class VPopupOperateSprite;
 class VHitHistorySprite;
+class TPetMotiveSprite;
+class VSvrReplace;
+class IPetEventListener;
+class TPetEx;
 
 // A sprite the form keeps but its parent owns: null once the sprite is gone.
 template <typename T>
@@ -188,6 +192,25 @@ class TPaiRoomForm : public AbstractSprite {
   void DaiDaButtonClick(AbstractSprite* sender);
   void SetOnDaiDa(std::function<void()> e) { OnDaiDa = std::move(e); }
 
+  // ---- Pets and the server substitute -------------------------------------------------
+  // The view seat's pet at its place on the engine's top level, coins flying the other way
+  // for view seat 1; its shown event goes to PetTalk. A view seat outside 0-3 gives null.
+  TPetMotiveSprite* CreatePet(int32_t viewSeat);
+  // Brought to front when there is one.
+  TPetMotiveSprite* GetPet(int32_t viewSeat);
+  TPetMotiveSprite* FindPet(int32_t viewSeat) const;
+  void SetPetTalkHandler(IPetEventListener* listener) { PetTalkHandler = listener; }
+  IPetEventListener* GetPetTalkHandler() const { return PetTalkHandler; }
+  // A pet's animation is over: the pet event goes back to the listener.
+  void PetTalk(TPetEx* pet);
+  // Stops every pet (their events come back through PetTalk) and frees them.
+  void FreePets();
+  // Made on first use; it adds itself to the engine.
+  VSvrReplace* GetSvrReplace();
+  VSvrReplace* FindSvrReplace() const { return SvrReplace.Get(); }
+  void FreeSvrReplace();
+  void SvrReplaceToFront();
+
   // The end of a game: frees the game's sprites in a fixed order; the rim sparkles go for
   // the rest of the form's life.
   void ClearTable();
@@ -332,4 +355,7 @@ class TPaiRoomForm : public AbstractSprite {
   std::array<TKeptSprite<VBmpNumberSprite>, 4> BidNumbers;
   std::array<TKeptSprite<VBitmapSprite>, 4> PassMarks;
   TKeptSprite<VPopupOperateSprite> PopupA, PopupB, PopupC;
+  std::array<TKeptSprite<TPetMotiveSprite>, 4> Pets;
+  IPetEventListener* PetTalkHandler = nullptr;
+  TKeptSprite<VSvrReplace> SvrReplace;
 };

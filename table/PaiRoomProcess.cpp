@@ -11,6 +11,7 @@
 #include "hall/ChatUserListSprite.h"
 #include "hall/PlayerVisualize.h"
 #include "hall/ZelvarLeagueSprite.h"
+#include "hall/ReplayControlSprite.h"
 #include "model/InHallType_.h"
 #include "model/TaskPropDataManager.h"
 #include "model/ReplayServer.h"
@@ -69,7 +70,7 @@ TPaiRoomProcess::TPaiRoomProcess(const TPaiRoomProcessArgs& args)
           [this] {
             if (Listener) Listener->GenericUnlock();
           },
-          nullptr, nullptr,
+          [this] { replayChainStarted(); }, [this] { replayChainEnded(); },
           [this]() -> AbstractSprite* { return FormLife.expired() ? nullptr : Form->GetLayer(); }}),
       Now(GetTickCount32) {
   LoadPicRes("PaiRoom.xml");
@@ -84,6 +85,7 @@ TPaiRoomProcess::~TPaiRoomProcess() {
   } catch (const std::exception& e) {
     DebugOutput(std::string("Table: a call of the last chain failed: ") + e.what());
   }
+  stopExtras();
   if (!FormLife.expired()) Form->Kill();
   Form = nullptr;
   PlayerVisualizeFactory().Clear();
@@ -101,13 +103,16 @@ std::unique_ptr<TAbstractAction> TPaiRoomProcess::NewChain(int ms) {
 }
 
 void TPaiRoomProcess::Start() {
+  startReplay();
   auto form = std::make_unique<TPaiRoomForm>(GameBase(), Data);
   form->SetPos(0, 0);
   form->SetTimeBankTotalSource([this] { return int64_t{Data.GetTimeBankTotal()}; });
   Form = AddSprite(std::move(form));
   FormLife = Form->GetLifeToken();
+  if (PetListener) Form->SetPetTalkHandler(PetListener);
 
   for (int32_t seat = 0; seat < Data.SeatCount(); ++seat) Form->CreatePlayerInfo(viewSeat(seat));
+  startPets();
   VKRTHandCardSprite* hand = Form->CreateHand();
   hand->SetOnPlay([this](VCtrlHandCardSprite*) { playCards(); });
   if (VRoomPlayerInfoSprite* bottom = Form->GetPlayerInfo(0)) bottom->BringToFront();
@@ -134,6 +139,7 @@ void TPaiRoomProcess::Start() {
     if (Listener) Listener->AddBadMan(name);
   });
   chat->GetMemo()->SetSelfName(Data.GetMyName());
+  wireChatExtras(*chat);
   ChatTool = AddSprite(std::move(chat));
   ChatToolLife = ChatTool->GetLifeToken();
 
@@ -150,6 +156,7 @@ void TPaiRoomProcess::Start() {
 
   ShowDeskAdvertisment(GameBase(), *Form, 60000, 750, 600, 125, 30);
 
+  loadChatHistory();
   RaiseOverlays();
   RefreshPlayers();
   JackpotChanged();
@@ -173,6 +180,8 @@ void TPaiRoomProcess::FlashMainWindow() {
 }
 
 void TPaiRoomProcess::RaiseOverlays() {
+  if (!FormLife.expired()) Form->SvrReplaceToFront();
+  if (VReplayControlSprite* control = GetReplayControl()) control->BringToFront();
   if (VSystemTool* tool = GetSystemTool()) tool->BringToFront();
 }
 
@@ -387,9 +396,6 @@ void TPaiRoomProcess::SetActiveSeat(int32_t seat) {
   RunChain(NewChain(1));
 }
 
-void TPaiRoomProcess::AddChatLine(const std::string&, const std::string&, const std::string&, uint8_t, bool) {}
-void TPaiRoomProcess::ServerReplace(int32_t, bool) {}
-
 bool TPaiRoomProcess::HandlePlayerBusiness(std::string_view name) {
   if (name != "[s_Player_Money]") return false;
   VProtocolData* message = GetProtoDataContain().Find(name);
@@ -408,8 +414,6 @@ bool TPaiRoomProcess::HandlePlayerBusiness(std::string_view name) {
 // ---- The game's phases: shown by the deal, bidding, trick and settlement shows ----------
 
 void TPaiRoomProcess::SortCards(const TCardNoArray& cards, TCardNoArray& sorted) { sorted = cards; }
-void TPaiRoomProcess::AskGuildInvite(const std::string&, const std::string&, const std::string&, const std::string&) {}
-void TPaiRoomProcess::GuildInviteFailed(const std::string&, const std::string&, const std::string&, int32_t) {}
 void TPaiRoomProcess::SetMatchTitle(const std::string&, int32_t, int32_t, int32_t, int32_t) {}
 void TPaiRoomProcess::MatchStarted() {}
 void TPaiRoomProcess::MatchEvolveChanged() {}
@@ -425,14 +429,3 @@ void TPaiRoomProcess::petShown(TPetEx* pet) {
   if (PetListener && pet) PetListener->PetShown(pet);
 }
 
-void TPaiRoomProcess::RefreshPet(int32_t) {}
-void TPaiRoomProcess::PetPropertyChanged(int32_t, bool, int64_t) {}
-void TPaiRoomProcess::PetHungry(int32_t) {}
-void TPaiRoomProcess::PetActivated(int32_t) {}
-void TPaiRoomProcess::PetDied(int32_t) {}
-void TPaiRoomProcess::PetFed(int32_t, TPetEx* pet, int64_t) { petShown(pet); }
-void TPaiRoomProcess::PetUpgraded(int32_t, TPetEx* pet, const std::array<int32_t, 3>&, const std::array<int32_t, 3>&,
-                                  double, double) {
-  petShown(pet);
-}
-void TPaiRoomProcess::PetSpitMoney(int32_t, TPetEx* pet, const std::string&, int64_t) { petShown(pet); }

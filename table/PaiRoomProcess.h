@@ -9,10 +9,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "hall/PetSprite.h"
 #include "model/InPetType.h"
 #include "model/InRoomType.h"
 #include "shell/KRTGameProcess.h"
@@ -32,10 +34,28 @@ class VHandCardSpriteEx;
 class VMBNHandCardSprite;
 class VSystemTool;
 class VZelvarLeagueSprite;
+class VReplayControlSprite;
+class TPetMotiveSprite;
 
 // Milliseconds of a count-down still to run: ms less the time since the message arrived at
 // arrivalTick (across the tick's wrap), signed; 0 or less when its end lies in the past.
 int64_t RemainingCountDownMs(int32_t ms, uint32_t arrivalTick, uint32_t now);
+
+// The join value a replay's header carries, rounded; 0 when it is no number or does not fit
+// in 32 bits.
+int32_t ReplayJoinValue(double value);
+
+// The controller's modal boxes; tests script them. Empty members show the real boxes.
+struct TTableBoxes {
+  // True for OK.
+  std::function<bool(const std::string& text)> OkCancel;
+  // Closes itself after ms.
+  std::function<void(const std::string& text, uint32_t ms)> Info;
+};
+// The least time between two guild member requests, in ms.
+inline constexpr uint32_t kTableMemberRequestMs = 60000;
+// The line after the table's chat history.
+std::string TableChatHistoryEnd();
 
 // The tint of the point cards won in a trick: redder once the result kind is 4 or 5.
 TARGBColor32 PointCardTint(uint8_t resultKind);
@@ -59,6 +79,7 @@ class TPaiRoomProcess : public TKRTGameProcess,
                         public IPaiRoomProcess_Game,
                         public IRoomWaitProcess_Base,
                         public IPetView,
+                        public IPetControlListener,
                         public IPaiRoomProcess_Public {
  public:
   // Loads the table's resource lists; a missing list entry raises.
@@ -137,7 +158,7 @@ class TPaiRoomProcess : public TKRTGameProcess,
   void SetMatchPrize(int32_t value) override;
 
   // ---- Pets: each animation hands its pet back at once ---------------------------------
-  void SetPetListener(IPetEventListener* listener) override { PetListener = listener; }
+  void SetPetListener(IPetEventListener* listener) override;
   void RefreshPet(int32_t seat) override;
   void PetPropertyChanged(int32_t seat, bool canFeed, int64_t value) override;
   void PetHungry(int32_t seat) override;
@@ -147,6 +168,28 @@ class TPaiRoomProcess : public TKRTGameProcess,
   void PetUpgraded(int32_t seat, TPetEx* pet, const std::array<int32_t, 3>& oldValues,
                    const std::array<int32_t, 3>& newValues, double oldScale, double newScale) override;
   void PetSpitMoney(int32_t seat, TPetEx* pet, const std::string& text, int64_t money) override;
+
+  // ---- The pet panels of the own card ----------------------------------------------------
+  void ShowPet() override;
+  void AddPropertyPoint(int32_t property) override;
+  void Feed() override;
+  // The seat card's pet picture was clicked.
+  void PetClicked(int32_t viewSeat);
+
+  // ---- Replay playback at the table ------------------------------------------------------
+  // Paused: sounds stop, and while no chain runs the clocks and turn markers pause; resumed:
+  // they run again.
+  void SetReplayPaused(bool paused);
+  VReplayControlSprite* GetReplayControl() const;
+
+  // ---- Chat --------------------------------------------------------------------------------
+  // The user-list button's toggle: the names the picker offers, rebuilt.
+  void RefreshNameList();
+  // The user-list button's request: at most once per kTableMemberRequestMs.
+  void RequestGuildMembers();
+  const TStringArray& GetNameList() const { return NameList; }
+  bool GetChatHistoryLoaded() const { return ChatHistoryLoaded; }
+  void SetBoxes(TTableBoxes boxes) { Boxes = std::move(boxes); }
 
   // ---- Public operations --------------------------------------------------------------
   void ShowChongGuan(int32_t seat, int32_t value, const TCardNoArray& cards, const std::vector<int64_t>& amounts,
@@ -206,6 +249,26 @@ class TPaiRoomProcess : public TKRTGameProcess,
   void bottomClose();
   // A replay is playing or paused (not stopped).
   bool replayPlaying() const;
+
+  // ---- Chat, pets, replay, substitute (the table's extras) ---------------------------------
+  void loadChatHistory();
+  void wireChatExtras(VChatSprite& chat);
+  // Every seat's pet sprite exists and follows the animation and sound switches.
+  void petSync();
+  TPetMotiveSprite* petOf(int32_t seat);
+  void hookPetMoney(TPetMotiveSprite& pet);
+  void petMoney(const std::string& owner, int64_t amount);
+  // The pet signs and panels of the seat cards, at the start.
+  void startPets();
+  bool ownSeat(int32_t seat) const;
+  // The playback bar and the table texts of the replay's header, at the start.
+  void startReplay();
+  void replayChainStarted();
+  void replayChainEnded();
+  // Stops the pets and the money pop-ups, unhooks the replay: the destructor's part.
+  void stopExtras();
+  bool okCancelBox(const std::string& text);
+  void infoBox(const std::string& text, uint32_t ms);
   // The big picture grows out of its centre, waits, and flies to target; then the calls.
   void flyIn(std::unique_ptr<TAbstractAction>& chain, AbstractSprite* picture, const TRect& target, bool withAlpha);
 
@@ -263,4 +326,14 @@ class TPaiRoomProcess : public TKRTGameProcess,
   std::weak_ptr<const void> SettlementLife;
   VBitmapSprite* FrozenPicture = nullptr;
   std::weak_ptr<const void> FrozenLife;
+
+  bool ChatHistoryLoaded = false;
+  // The tick of the last guild member request; none before the first.
+  std::optional<uint32_t> LastMemberRequest;
+  std::array<std::unique_ptr<TAbstractAction>, 4> PetMoneyPopups;
+  VReplayControlSprite* ReplayControl = nullptr;
+  std::weak_ptr<const void> ReplayControlLife;
+  TTableBoxes Boxes;
+  // Expires with the controller: a box's nested loop may free it.
+  std::shared_ptr<const void> Life = std::make_shared<char>();
 };

@@ -38,15 +38,24 @@ class RecordingListener final : public IPaiRoomListener {
     add(line);
   }
   void GiveUp(const std::string& room, int32_t seat) override { add("GiveUp " + room + " " + std::to_string(seat)); }
-  void SvrReplace(const std::string&, int32_t, uint8_t) override {}
-  void ConsortiaLeaguer(const std::string&, const std::string&) override {}
-  void ConsortiaReplyInvite(const std::string&, const std::string&, const std::string&, bool) override {}
-  void SecondLock() override {}
-  void SecondUnlock() override {}
+  void SvrReplace(const std::string& room, int32_t seat, uint8_t on) override {
+    add("SvrReplace " + room + " " + std::to_string(seat) + " " + std::to_string(on));
+  }
+  void ConsortiaLeaguer(const std::string& name, const std::string& guild) override {
+    add("ConsortiaLeaguer " + name + " " + guild);
+  }
+  void ConsortiaReplyInvite(const std::string& inviter, const std::string& guild, const std::string& target,
+                            bool accepted) override {
+    add("ConsortiaReplyInvite " + inviter + " " + guild + " " + target + (accepted ? " yes" : " no"));
+  }
+  void SecondLock() override { ++secondLocks; }
+  void SecondUnlock() override { --secondLocks; }
   void HoldGameMessages() override {}
   void ReleaseGameMessages() override {}
 
   int locks = 0;
+  // The second lock as a count.
+  int secondLocks = 0;
   std::vector<std::string> actions;
 
  private:

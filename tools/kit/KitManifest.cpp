@@ -443,6 +443,13 @@ void guildBoard(TKitManifest& m) {
       .Clip("MatchEnd", TKitArt::Strip, 276, 120, 2, 1, 0xFFFF9060, "比赛结束");
 }
 
+// The table's extras: the server-substitute overlay.
+void tableExtras(TKitManifest& m) {
+  ListBuilder::Extend(m, "PaiRoom.xml", "VSvrReplace")
+      .Clip("BowknotReplace", TKitArt::Strip, 212, 60, 6, 1, 0xFFE0A030, "托管中")
+      .Button("CancelSvrReplaceBtn", 250, 40, 0xFF8A2E2E, "取消托管");
+}
+
 void table(TKitManifest& m) {
   ListBuilder(m, "PaiRoom.xml", "PaiRoom", "table controller")
       .Loader("VCardSprite")
@@ -480,6 +487,7 @@ void table(TKitManifest& m) {
       .Button("BtnReplaySave", 110, 30, 0xFF7A5A20, "复制数据")
       .Button("BtnReplayExit", 110, 30, 0xFF8A2E2E, "退出回放");
   tableScreen(m);
+  tableExtras(m);
   openingPanels(m);
   trickHistory(m);
   guildBoard(m);
