@@ -66,6 +66,7 @@ bool TPaiRoomProcess::ownSeat(int32_t seat) const { return !Data.IsMeLookOn() &&
 void TPaiRoomProcess::wireChatExtras(VChatSprite& chat) {
   chat.SetOnUserListRequest([this](AbstractSprite*, int32_t) { RequestGuildMembers(); });
   chat.SetOnUserListToggle([this](AbstractSprite*) { RefreshNameList(); });
+  chat.GetMemo()->SetOnSlideEnd([this](AbstractSprite*, int32_t) { placeBoard(); });
 }
 
 void TPaiRoomProcess::loadChatHistory() {
@@ -440,6 +441,8 @@ void TPaiRoomProcess::GuildInviteFailed(const std::string& target, const std::st
 // ---- Teardown -----------------------------------------------------------------------------------
 
 void TPaiRoomProcess::stopExtras() {
+  // From here no call of a box, a chain or a celebration reaches the controller's screen.
+  Life.reset();
   if (TReplayServer* server = ReplayServer()) server->SetOnPlayEnd(nullptr);
   if (VReplayControlSprite* control = GetReplayControl()) {
     IShortCutEngine* shortcuts = nullptr;
@@ -453,6 +456,7 @@ void TPaiRoomProcess::stopExtras() {
       DebugOutput(std::string("Table: a stopped pet's call failed: ") + e.what());
     }
   }
+  stopGuildMatch();
   for (std::unique_ptr<TAbstractAction>& popup : PetMoneyPopups) {
     try {
       if (popup) FreeActionChain(popup);
@@ -460,5 +464,4 @@ void TPaiRoomProcess::stopExtras() {
       DebugOutput(std::string("Table: a pet money pop-up's call failed: ") + e.what());
     }
   }
-  Life.reset();
 }

@@ -63,7 +63,10 @@ TPaiRoomProcess::TPaiRoomProcess(const TPaiRoomProcessArgs& args)
       Data(*args.Data),
       DelayTester(args.DelayTester),
       Chains(TTableChainRunner::THooks{
-          [this] { RaiseOverlays(); },
+          [this] {
+            raiseBoard();
+            RaiseOverlays();
+          },
           [this] {
             if (Listener) Listener->GenericLock();
           },
@@ -187,6 +190,7 @@ void TPaiRoomProcess::RaiseOverlays() {
 
 void TPaiRoomProcess::RaisePanels() {
   if (VChatSprite* chat = GetChatTool()) chat->BringToFront();
+  raiseBoard();
   RaiseOverlays();
 }
 
@@ -217,6 +221,7 @@ void TPaiRoomProcess::RefreshPlayers() {
   }
   refreshDeskColour();
   refreshLeague();
+  refreshMatchSigns();
   if (VChatSprite* chat = GetChatTool()) {
     chat->SetHostControl(Host() != nullptr ? Host()->GetHostControl() : nullptr);
     // The chat tool sends the room name as the first field of every chat message.
@@ -414,14 +419,6 @@ bool TPaiRoomProcess::HandlePlayerBusiness(std::string_view name) {
 // ---- The game's phases: shown by the deal, bidding, trick and settlement shows ----------
 
 void TPaiRoomProcess::SortCards(const TCardNoArray& cards, TCardNoArray& sorted) { sorted = cards; }
-void TPaiRoomProcess::SetMatchTitle(const std::string&, int32_t, int32_t, int32_t, int32_t) {}
-void TPaiRoomProcess::MatchStarted() {}
-void TPaiRoomProcess::MatchEvolveChanged() {}
-void TPaiRoomProcess::ShowMatchCup(const std::string&, int64_t, const std::string&) {}
-void TPaiRoomProcess::MatchEnded() {}
-void TPaiRoomProcess::SetMatchRemainTime(int32_t) {}
-void TPaiRoomProcess::GuildGainPoint(bool, int32_t) {}
-void TPaiRoomProcess::SetMatchPrize(int32_t) {}
 
 // ---- Pets ------------------------------------------------------------------------------
 

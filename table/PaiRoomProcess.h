@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "hall/ConsortiaCompeteSprite.h"
 #include "hall/PetSprite.h"
 #include "model/InPetType.h"
 #include "model/InRoomType.h"
@@ -35,6 +36,7 @@ class VMBNHandCardSprite;
 class VSystemTool;
 class VZelvarLeagueSprite;
 class VReplayControlSprite;
+class TConsortiaMatchData;
 class TPetMotiveSprite;
 
 // Milliseconds of a count-down still to run: ms less the time since the message arrived at
@@ -56,6 +58,13 @@ struct TTableBoxes {
 inline constexpr uint32_t kTableMemberRequestMs = 60000;
 // The line after the table's chat history.
 std::string TableChatHistoryEnd();
+
+// A cup's kind code: "LianShengWang" 0, "DaYingJia" 1, "QingGuangWang" 2, any other 3 (PK).
+int32_t MatchCupKind(std::string_view kind);
+// The PK cup's sign text, in either letter case (the match code is "Pk").
+bool IsPKCupText(std::string_view text);
+// span less the ms since `since` (across the tick's wrap); 0 or less once over.
+int64_t MatchTimeLeft(int64_t span, uint32_t since, uint32_t now);
 
 // The tint of the point cards won in a trick: redder once the result kind is 4 or 5.
 TARGBColor32 PointCardTint(uint8_t resultKind);
@@ -191,6 +200,12 @@ class TPaiRoomProcess : public TKRTGameProcess,
   bool GetChatHistoryLoaded() const { return ChatHistoryLoaded; }
   void SetBoxes(TTableBoxes boxes) { Boxes = std::move(boxes); }
 
+  // ---- The guild match --------------------------------------------------------------------
+  TConsortiaCompeteSprite* GetCompeteBoard() const;
+  // The queued cup celebrations (null when none runs) and the layer of the one playing.
+  TAbstractAction* GetCupChain() const;
+  AbstractSprite* GetCupLayer() const;
+
   // ---- Public operations --------------------------------------------------------------
   void ShowChongGuan(int32_t seat, int32_t value, const TCardNoArray& cards, const std::vector<int64_t>& amounts,
                      int32_t revenue) override;
@@ -268,6 +283,25 @@ class TPaiRoomProcess : public TKRTGameProcess,
   // Stops the pets and the money pop-ups, unhooks the replay: the destructor's part.
   void stopExtras();
   bool okCancelBox(const std::string& text);
+
+  // ---- The guild match ----------------------------------------------------------------------
+  TConsortiaMatchData* ownMatch() const;
+  std::string ownGuild() const;
+  TMatchEvolveInfo ownEvolve() const;
+  // Made on first use (its sound with the flag); placed above the memo every time.
+  TConsortiaCompeteSprite* getBoard(bool withSound);
+  void placeBoard();
+  void raiseBoard();
+  void titleShown(const std::string& guild);
+  void rankQuery(int32_t rank, bool commit, int32_t& change);
+  TMatchStartSprite* flare(bool start);
+  void addCelebration(std::unique_ptr<TAbstractAction>& chain, int32_t kind);
+  void addCupFlight(std::unique_ptr<TAbstractAction>& chain, const std::string& guild, int32_t sign);
+  // Behind the running celebration, under the second lock until it ends.
+  void queueCupChain(std::unique_ptr<TAbstractAction> chain);
+  // RefreshPlayers' part: the cup signs and the own match on the board.
+  void refreshMatchSigns();
+  void stopGuildMatch();
   void infoBox(const std::string& text, uint32_t ms);
   // The big picture grows out of its centre, waits, and flies to target; then the calls.
   void flyIn(std::unique_ptr<TAbstractAction>& chain, AbstractSprite* picture, const TRect& target, bool withAlpha);
@@ -334,6 +368,17 @@ class TPaiRoomProcess : public TKRTGameProcess,
   VReplayControlSprite* ReplayControl = nullptr;
   std::weak_ptr<const void> ReplayControlLife;
   TTableBoxes Boxes;
+  TConsortiaCompeteSprite* Board = nullptr;
+  std::weak_ptr<const void> BoardLife;
+  TMatchStartSprite* StartFlare = nullptr;
+  TMatchStartSprite* EndFlare = nullptr;
+  std::weak_ptr<const void> StartFlareLife, EndFlareLife;
+  std::unique_ptr<TActionManager> CupChains;
+  // Finished celebrations while no layer was there to free them.
+  std::vector<std::unique_ptr<TAbstractAction>> DoneCupChains;
+  AbstractSprite* CupLayer = nullptr;
+  std::weak_ptr<const void> CupLayerLife;
+  std::unique_ptr<TAbstractAction> GainBanner;
   // Expires with the controller: a box's nested loop may free it.
   std::shared_ptr<const void> Life = std::make_shared<char>();
 };

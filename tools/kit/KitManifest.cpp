@@ -448,6 +448,15 @@ void tableExtras(TKitManifest& m) {
   ListBuilder::Extend(m, "PaiRoom.xml", "VSvrReplace")
       .Clip("BowknotReplace", TKitArt::Strip, 212, 60, 6, 1, 0xFFE0A030, "托管中")
       .Button("CancelSvrReplaceBtn", 250, 40, 0xFF8A2E2E, "取消托管");
+  // The guild match at the table: points banner, cup celebrations.
+  ListBuilder::Extend(m, "PaiRoom.xml", "TPaiRoomProcess guild match")
+      .Picture("MatchGainPoint", TKitArt::Panel, 160, 52, 0xFF2E7D32, "公会积分")
+      .Picture("MatchLossPoint", TKitArt::Panel, 160, 52, 0xFF8A2E2E, "公会积分")
+      .Digits("MatchGainPointNum", 20, 30, 0xFFFFE070)
+      .Clip("BeiGuang", TKitArt::Strip, 600, 400, 4, 1, 0xFFFFF0A0)
+      .Clip("CupMotive", TKitArt::Strip, 220, 260, 4, 1, 0xFFE0A020, "杯")
+      .Clip("RenQun", TKitArt::Strip, 380, 160, 3, 1, 0xFF6080C0, "人群")
+      .Captions("GeneralMatchName", 240, 60, 3, 0xFFC08020, "连胜王|大赢家|清光王");
 }
 
 void table(TKitManifest& m) {
