@@ -42,6 +42,7 @@ TE2eDriver::TE2eDriver(TE2eOptions options) : program_(folder_.Path() / "game"),
   serverOptions.TableSendsOut = options.TableSendsOut;
   serverOptions.GuidedTable = options.GuidedTable;
   serverOptions.LeagueMessages = options.LeagueMessages;
+  serverOptions.TableExtras = options.TableExtras;
   serverOptions.OnReceived = [this](std::string_view label, std::string_view text) {
     std::lock_guard lock(mutex_);
     sent_.push_back(std::string(label) + " " + std::string(text));

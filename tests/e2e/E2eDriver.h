@@ -65,6 +65,7 @@ struct TE2eOptions {
   bool TableSendsOut = false;        // the practice hall's table sends the player back at once
   bool GuidedTable = false;          // the practice hall's join plays the guided hand
   bool LeagueMessages = false;       // the practice hall's league messages and guild notice after its start
+  bool TableExtras = false;          // with chat, pet, substitute and guild before the first trick
 };
 
 class TE2eDriver {

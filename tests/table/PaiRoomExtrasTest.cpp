@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "table/TimeBank.h"
 #include "tests/support/FakeIntervalTimer.h"
 #include "tests/table/TableProcessFixture.h"
+#include "tools/kit/KitManifest.h"
 #include "widgets/MemoSprite.h"
 
 namespace {
@@ -420,6 +422,50 @@ TEST_F(TableReplayTest, APauseDuringAChainLetsTheClocksRunUntilTheChainEnds) {
   // The next active seat stops it as usual.
   table.SetActiveSeat(3);
   EXPECT_EQ(marker->GetState(), VMotiveFrame::StateStopped);
+}
+
+// ---- Pictures of the table's extras ------------------------------------------------------------
+
+TEST_F(TablePetsTest, PicturesOfChatPetsSubstituteAndCups) {
+  chat.AddLine(Gbk("玩家1"), "", Gbk("大家好，好好打！"), 0, false);
+  for (int32_t seat = 0; seat < 4; ++seat) {
+    GivePet(seat, kPetStateNormal);
+    TtagPetInfo info = data.GetPlayer(seat)->GetPet().GetInfo();
+    info.Kind = kKitPetKind;
+    data.GetPlayer(seat)->GetPet().SetInfo(info);
+  }
+  TtagUser user = data.GetPlayer(2)->GetUser();
+  user.Consortia.Name = "Red";
+  data.GetPlayer(2)->SetUser(user);
+  TPaiRoomProcess& table = Make();
+  table.SetPetListener(&pets);
+  for (int32_t seat = 0; seat < 4; ++seat) table.RefreshPet(seat);
+  table.AddChatLine(Gbk("玩家2"), "me", Gbk("该你了，加油！"), 0, true);
+  Tick(200);
+  EXPECT_TRUE(std::filesystem::exists(WriteTableScreenshot(table.Engine(), "table-chat")));
+
+  table.PetFed(1, NewPetEvent(1), 500);
+  Tick(1500, 20);
+  EXPECT_TRUE(std::filesystem::exists(WriteTableScreenshot(table.Engine(), "pet-fed")));
+  Tick(6000, 20);
+  TPetEx* spit = NewPetEvent(1);
+  spit->SetValue64(100);
+  table.PetSpitMoney(1, spit, "", 5000);
+  Tick(2200, 20);
+  EXPECT_TRUE(std::filesystem::exists(WriteTableScreenshot(table.Engine(), "pet-spit")));
+  Tick(20000, 20);
+
+  table.ServerReplace(1, true);
+  Tick(100);
+  EXPECT_TRUE(std::filesystem::exists(WriteTableScreenshot(table.Engine(), "server-substitute")));
+  table.ServerReplace(1, false);
+
+  table.SetMatchTitle(Gbk("大赢家"), 1, 0, 1, 1);
+  table.ShowMatchCup("DaYingJia", 5, "Red");
+  Tick(1200, 20);
+  EXPECT_TRUE(std::filesystem::exists(WriteTableScreenshot(table.Engine(), "guild-cup")));
+  Tick(20000, 20);
+  EXPECT_EQ(listener.secondLocks, 0);
 }
 
 }  // namespace

@@ -85,6 +85,16 @@ class ListBuilder {
 
 std::string decimal(int value) { return std::to_string(value); }
 
+}  // namespace
+
+std::vector<TKitPetSound> KitPetSounds() {
+  return {{"petAdvance", "advance.wav"}, {"petDead", "dead.wav"},   {"petEat0", "eat0.wav"},
+          {"petEat1", "eat1.wav"},       {"petSpeak0", "speak0.wav"}, {"petSpeak1", "speak1.wav"},
+          {"petSpitMoney", "spit.wav"}};
+}
+
+namespace {
+
 const char* const kAvatarLayerNames[] = {"houhair", "BigBody", "head", "QianHair", "BigDecorate"};
 
 void serverList(TKitManifest& m) {
@@ -459,6 +469,21 @@ void tableExtras(TKitManifest& m) {
       .Captions("GeneralMatchName", 240, 60, 3, 0xFFC08020, "连胜王|大赢家|清光王");
 }
 
+// The practice pet kind: its motions, and the sound list with its sounds, in "pic\\Pet\\K\\".
+void petKind(TKitManifest& m) {
+  const std::string folder = std::string("pic\\Pet\\") + kKitPetKind + "\\";
+  ListBuilder list(m, folder + kKitPetKind + ".xml", kKitPetKind, "TPetsMotiveList");
+  list.Clip("active", TKitArt::Strip, 64, 64, 4, 1, 0xFF60C060, "乐")
+      .Clip("dead", TKitArt::Strip, 64, 64, 3, 1, 0xFF707070, "倒")
+      .Clip("eat", TKitArt::Strip, 64, 64, 4, 1, 0xFFE0A040, "吃")
+      .Clip("talk", TKitArt::Strip, 64, 64, 4, 1, 0xFF60A0E0, "说")
+      .Clip("upgrade", TKitArt::Strip, 64, 64, 5, 1, 0xFFF0D040, "升")
+      .Clip("spitmoney", TKitArt::Strip, 64, 64, 4, 1, 0xFFFFC030, "吐")
+      .Clip("runout", TKitArt::Strip, 64, 64, 4, 1, 0xFF80C0C0, "跑");
+  m.Files.push_back({folder + kKitPetKind + "Sound.vol", "TPetSoundManager"});
+  for (const TKitPetSound& sound : KitPetSounds()) m.Files.push_back({folder + sound.File, "TPetSoundManager"});
+}
+
 void table(TKitManifest& m) {
   ListBuilder(m, "PaiRoom.xml", "PaiRoom", "table controller")
       .Loader("VCardSprite")
@@ -497,6 +522,7 @@ void table(TKitManifest& m) {
       .Button("BtnReplayExit", 110, 30, 0xFF8A2E2E, "退出回放");
   tableScreen(m);
   tableExtras(m);
+  petKind(m);
   openingPanels(m);
   trickHistory(m);
   guildBoard(m);

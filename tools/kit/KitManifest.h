@@ -83,3 +83,12 @@ inline constexpr const char* kKitWomanFolder = "Woman\\";
 inline constexpr const char* kKitVisualizePath = "pic\\Visualize\\";
 inline constexpr int32_t kKitAvatarLayerCount = 2;
 inline constexpr const char* kKitLocalSettings = "Y_LocalCfg.vol";
+
+// The practice pet kind: "pic\\Pet\\K\\K.xml" holds its motions, "KSound.vol" beside it names
+// these sounds (key in "general", file in the kind's folder).
+inline constexpr const char* kKitPetKind = "K";
+struct TKitPetSound {
+  std::string Key;
+  std::string File;
+};
+std::vector<TKitPetSound> KitPetSounds();

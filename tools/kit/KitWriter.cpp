@@ -305,6 +305,14 @@ std::vector<std::string> WriteKit(const std::filesystem::path& folder) {
   TProfileIniFile(KitPath(folder, kKitLocalSettings)).WriteString("general", "VisualizePath", kKitVisualizePath);
   written.push_back(kKitLocalSettings);
   write(kKitSampleLogName, KitSampleLog());
+  // The practice pet's sound list and sounds, read from the disk.
+  const std::string petFolder = std::string("pic\\Pet\\") + kKitPetKind + "\\";
+  std::string petSounds = "[general]\r\n";
+  for (const TKitPetSound& sound : KitPetSounds()) {
+    petSounds += sound.Key + "=" + sound.File + "\r\n";
+    write(petFolder + sound.File, toneWav(sound.Key, 200));
+  }
+  write(petFolder + kKitPetKind + "Sound.vol", petSounds);
   write("KitManifest.txt", manifestText(manifest, fileNames));
   write(kKitPackageName, BuildPackage(KitPackageEntries(manifest)).Bytes);
   return written;

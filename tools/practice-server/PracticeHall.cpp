@@ -86,6 +86,8 @@ std::vector<TPracticeMessage> PracticeHallStart(std::string_view user, const TPr
   for (const std::string& name : PracticeFriendNames()) out.push_back(userMessage(name, n++));
   for (int32_t i = 1; i <= kPracticeHallUsers; ++i) out.push_back(userMessage(Gbk("玩家") + std::to_string(i), n++));
   out.push_back(userMessage(PracticeBadManNames()[0], n++));
+  // One player of the practice table belongs to a guild, so guild matches have a guild there.
+  out.push_back({"[sh_Consortia_Info]", {PracticeGuildPlayer(), PracticeGuildName(), "3", "0"}});
   for (int32_t i = 1; i <= state.Tables; ++i) out.push_back(tableMessage(i, playersAt(i), i % 6 == 0));
   out.push_back({"[sh_ServerInfo_Refresh]", {hall.Name, std::to_string(hall.BaseBet)}});
   out.push_back({"[sh_Queue]", {"0"}});

@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
   options.PracticeHall = true;
   options.LeagueMessages = true;
   options.GuidedTable = true;
+  options.TableExtras = true;
   int halls = 0;  // 0: the server's default halls
   std::string mainServer;
   for (int i = 1; i < argc; ++i) {

@@ -325,7 +325,9 @@ void TPracticeServer::playPracticeHall(TPracticeLink& link, const std::string& u
     if (result != TLinkRead::Message) continue;
     const TParsedGameMessage m = ParseGameMessage(text);
     if (options_.GuidedTable && m.Name == "[ch_Qiju_Join]") {
-      static const TScript guided = ParseScript(PracticeGuidedHandScript());
+      static const TScript plain = ParseScript(PracticeGuidedHandScript());
+      static const TScript extras = ParseScript(PracticeGuidedHandWithExtrasScript());
+      const TScript& guided = options_.TableExtras ? extras : plain;
       const std::string room = m.Fields.empty() || m.Fields[0].empty() ? "001" : m.Fields[0];
       state.TableRoom = room;
       state.TableSeat = std::to_string(TGuidedHand::kOwnSeat);

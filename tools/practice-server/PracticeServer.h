@@ -59,6 +59,9 @@ struct TPracticeOptions {
   // In the practice hall: right after its start, the league's match messages and the guild
   // notice (PracticeHallLeague).
   bool LeagueMessages = false;
+  // The guided hand with what happens around the game (chat, pet, substitute, guild) before
+  // its first trick.
+  bool TableExtras = false;
   uint32_t ReadTimeoutMs = 30000;  // a logon step the client does not take in this time ends the link
   TPracticeLog Log;  // nullptr: nothing is logged
   // Each text a client sent (deciphered), with its link's label ("main#1", "hall#2"); on

@@ -60,3 +60,14 @@ std::string PracticeGuidedPlayScript();
 std::string PracticeNextGameScript();
 // The whole hand: the steps above in order.
 std::string PracticeGuidedHandScript();
+
+// Around the game, after the bury: chat (one line to the player), the player's pet of the
+// kit's kind (hatched, fed 500, spitting money), the server's substitute until the player
+// cancels it, a guild invitation, and a guild match with two cups for the guild at the table.
+inline constexpr const char* kPracticePetKind = "K";
+std::string PracticeGuildName();    // GBK
+std::string PracticeGuildPlayer();  // the hall user of that guild, who sits at the table
+std::string PracticePetName();
+std::string PracticeGuidedExtrasScript();
+// The whole hand with those before the first trick.
+std::string PracticeGuidedHandWithExtrasScript();
