@@ -63,7 +63,9 @@ class PetResourcesTest : public TableKitTest {
     FreePetsMotiveList();
   }
   void TearDown() override {
-    // The sound players go before the recording backend does.
+    // The pets go before the motions they show; the sound players before the recording
+    // backend does.
+    game.reset();
     FreePetsMotiveList();
     TableKitTest::TearDown();
   }
