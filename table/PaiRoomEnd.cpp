@@ -250,6 +250,7 @@ void TPaiRoomProcess::GameEnded() {
   SettlementShown = true;
   PetsFrozen = true;
   if (FormLife.expired()) return;
+  freeCompeteBoard();
   std::unique_ptr<TAbstractAction> chain = NewChain(kGameEndWaitMs);
   then(chain, NewChain(kFreezeWaitMs));
   const bool sound = IsSoundOn();
@@ -290,6 +291,7 @@ void TPaiRoomProcess::freezeTable() {
       FrozenLife = FrozenPicture->GetLifeToken();
     }
   }
+  hideTableExtras();
   if (VBalanceSprite* settlement = GetSettlement()) settlement->BringToFront();
   RaiseOverlays();
   if (AbstractSprite* layer = Form->GetLayer()) layer->SetVisible(false);

@@ -440,6 +440,13 @@ void TPaiRoomProcess::GuildInviteFailed(const std::string& target, const std::st
 
 // ---- Teardown -----------------------------------------------------------------------------------
 
+void TPaiRoomProcess::hideTableExtras() {
+  if (VReplayControlSprite* control = GetReplayControl()) control->SetVisible(false);
+  if (FormLife.expired()) return;
+  for (int32_t view = 0; view < 4; ++view)
+    if (TPetMotiveSprite* pet = Form->FindPet(view)) pet->SetVisible(false);
+}
+
 void TPaiRoomProcess::stopExtras() {
   // From here no call of a box, a chain or a celebration reaches the controller's screen.
   Life.reset();

@@ -163,12 +163,16 @@ void TPaiRoomProcess::MatchStarted() {
   if (GetCompeteBoard() != nullptr && !Data.IsMeLookOn()) flare(true)->StartFlare(2000);
 }
 
-void TPaiRoomProcess::MatchEnded() {
-  if (IsSoundOn()) GetSoundManager()->PlayTask();
-  flare(false)->StartFlare(2000);
+void TPaiRoomProcess::freeCompeteBoard() {
   if (TConsortiaCompeteSprite* board = GetCompeteBoard()) board->Kill();
   Board = nullptr;
   BoardLife.reset();
+}
+
+void TPaiRoomProcess::MatchEnded() {
+  if (IsSoundOn()) GetSoundManager()->PlayTask();
+  flare(false)->StartFlare(2000);
+  freeCompeteBoard();
 }
 
 void TPaiRoomProcess::MatchEvolveChanged() {

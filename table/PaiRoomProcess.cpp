@@ -27,6 +27,7 @@
 #include "sprites/MotiveFrame.h"
 #include "sprites/ScreenInter.h"
 #include "table/AssistantTool.h"
+#include "table/BalanceSprite.h"
 #include "table/KRTHandCard.h"
 #include "table/DeskEffects.h"
 #include "table/PaiRoomForm.h"
@@ -185,6 +186,7 @@ void TPaiRoomProcess::FlashMainWindow() {
 void TPaiRoomProcess::RaiseOverlays() {
   if (!FormLife.expired()) Form->SvrReplaceToFront();
   if (VReplayControlSprite* control = GetReplayControl()) control->BringToFront();
+  if (VBalanceSprite* settlement = GetSettlement()) settlement->BringToFront();
   if (VSystemTool* tool = GetSystemTool()) tool->BringToFront();
 }
 

@@ -302,6 +302,9 @@ class TPaiRoomProcess : public TKRTGameProcess,
   // RefreshPlayers' part: the cup signs and the own match on the board.
   void refreshMatchSigns();
   void stopGuildMatch();
+  // The game's end: the board goes; the replay bar and the pets hide with the table.
+  void freeCompeteBoard();
+  void hideTableExtras();
   void infoBox(const std::string& text, uint32_t ms);
   // The big picture grows out of its centre, waits, and flies to target; then the calls.
   void flyIn(std::unique_ptr<TAbstractAction>& chain, AbstractSprite* picture, const TRect& target, bool withAlpha);

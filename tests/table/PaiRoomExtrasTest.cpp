@@ -396,6 +396,14 @@ TEST_F(TableReplayTest, TheBarComesWithTheHeadersTextsAndItsPlayEndDisablesIt) {
   EXPECT_EQ(flashes, 0);
 }
 
+TEST_F(TableReplayTest, TheGamesEndHidesTheBarWithTheTable) {
+  TPaiRoomProcess& table = Make();
+  ASSERT_NE(table.GetReplayControl(), nullptr);
+  table.GameEnded();
+  Tick(3000);
+  EXPECT_FALSE(table.GetReplayControl()->GetVisible());
+}
+
 TEST_F(TableReplayTest, APauseDuringAChainLetsTheClocksRunUntilTheChainEnds) {
   TPaiRoomProcess& table = Make();
   table.StartCountDown(2, 20000, now, false);

@@ -141,4 +141,13 @@ TEST_F(TableGuildMatchTest, CupSignsShowForTheTimeLeftAcrossTheTicksWrap) {
   EXPECT_EQ(MatchTimeLeft(10000, 0xFFFFF000u, 0x00000800u), 10000 - 6144);
 }
 
+TEST_F(TableGuildMatchTest, TheGamesEndFreesTheBoard) {
+  TPaiRoomProcess& table = Make();
+  table.SetMatchTitle("x", 0, 0, 0, 0);
+  ASSERT_NE(table.GetCompeteBoard(), nullptr);
+  table.GameEnded();
+  Tick(20);
+  EXPECT_EQ(table.GetCompeteBoard(), nullptr);
+}
+
 }  // namespace

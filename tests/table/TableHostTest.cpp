@@ -8,6 +8,7 @@
 #include "sprites/y_Impl.h"
 #include "table/ColorAdjust.h"
 #include "table/PaiRoomForm.h"
+#include "table/PetMotiveSprite.h"
 #include "table/TimeBank.h"
 #include "tests/table/TableTestKit.h"
 
@@ -89,6 +90,36 @@ TEST_F(TableHostTest, DirtyRepaintsUnderTheOverlayEqualAFullRepaint) {
   frame(16);
   frame(16);
   expectLikeAFullRepaint("overlay gone");
+}
+
+TEST_F(TableHostTest, DirtyRepaintsOfASpittingPetEqualAFullRepaint) {
+  game->LoadXml("pic\\Pet\\Pet.xml");
+  TPaiShiData data;
+  data.SetMyName("me");
+  TRandomGenerator random(5);
+  auto owned = std::make_unique<TPaiRoomForm>(*game, data, &random);
+  TPaiRoomForm& form = *game->GetEngine().AddSprite(std::move(owned));
+  TPetMotiveSprite* pet = form.CreatePet(1);
+  ASSERT_NE(pet, nullptr);
+  pet->SetSoundOn(false);
+  pet->SetRandomGenerator(&random);
+  TtagPetInfo info;
+  info.OwnerName = "me";
+  info.PetName = "rex";
+  info.Kind = "none";
+  info.State = kPetStateNormal;
+  info.ExperienceMax = 100;
+  info.Scale = 1;
+  pet->SetData(info);
+  // Coins fly out of the effect's own rectangle and bounce back: what they covered last
+  // frame must be repainted as well.
+  pet->SpitMoney(nullptr, 1, 400);
+  frame(16);
+  expectLikeAFullRepaint("pet");
+  for (int i = 0; i < 60; ++i) {
+    frame(47);
+    expectLikeAFullRepaint("spitting, frame " + std::to_string(i));
+  }
 }
 
 }  // namespace
