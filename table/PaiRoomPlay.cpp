@@ -43,18 +43,26 @@ std::unique_ptr<TAbstractAction> waitOn(AbstractSprite* sprite, int ms) {
   return std::make_unique<TAnimationAction>(sprite, std::make_unique<VSleepAnimation>(ms));
 }
 
-// Sprites made now and handed to the screen by a later call of the chain; what the chain
-// never hands over is freed with it.
-using THeldSprites = std::shared_ptr<std::vector<std::unique_ptr<VCardSprite>>>;
-
-// A card hanging over a row until the chain puts it there; the row may be gone by then.
-void addCardsLater(std::unique_ptr<TAbstractAction>& chain, VHandCardSpriteEx* row, THeldSprites cards) {
+// A play's cards hang over its row until the chain puts them there (the row may be gone by
+// then; what the chain never hands over is freed with it). The own seat's cards leave the
+// hand at once.
+void addPlayedCardsLater(std::unique_ptr<TAbstractAction>& chain, VHandCardSpriteEx* row, VBitmapClip* clip,
+                         const TCardNoArray& cards, VKRTHandCardSprite* ownHand) {
+  auto held = std::make_shared<std::vector<std::unique_ptr<VCardSprite>>>();
+  for (TCardNo card : cards) {
+    if (ownHand) ownHand->RemoveCardByNumber(card);
+    auto sprite = std::make_unique<VRotaryCardSprite>(clip, card, 2);
+    sprite->SetStretched(true);
+    sprite->SetWidth(ScaleSize(92));
+    sprite->SetHeight(ScaleSize(125));
+    held->push_back(std::move(sprite));
+  }
   std::weak_ptr<const void> life = row->GetLifeToken();
-  ActionChainAddCall(chain, call([row, life, cards] {
+  ActionChainAddCall(chain, call([row, life, held] {
                        if (life.expired()) return;
-                       for (auto& card : *cards)
+                       for (auto& card : *held)
                          if (card) row->AddCard(std::move(card));
-                       cards->clear();
+                       held->clear();
                      }),
                      false);
 }
@@ -195,17 +203,7 @@ void TPaiRoomProcess::CardsPlayed(int32_t seat, int32_t, int32_t, const TCardNoA
     RunChain(std::move(chain));
     return;
   }
-  auto held = std::make_shared<std::vector<std::unique_ptr<VCardSprite>>>();
-  VBitmapClip* clip = GameBase().GetClips().GetClip("Cards");
-  for (TCardNo card : cards) {
-    if (view == 0 && hand) hand->RemoveCardByNumber(card);
-    auto sprite = std::make_unique<VRotaryCardSprite>(clip, card, 2);
-    sprite->SetStretched(true);
-    sprite->SetWidth(ScaleSize(92));
-    sprite->SetHeight(ScaleSize(125));
-    held->push_back(std::move(sprite));
-  }
-  addCardsLater(chain, row, held);
+  addPlayedCardsLater(chain, row, GameBase().GetClips().GetClip("Cards"), cards, view == 0 ? hand : nullptr);
   if (sound) ActionChainAddCall(chain, call([] { GetSoundManager()->PlaySeizePai(); }), false);
   if (IsAnimated())
     ActionChainAddAnimation(chain, row,
@@ -238,18 +236,8 @@ void TPaiRoomProcess::PlayRejected(int32_t seat, int32_t, const TCardNoArray& tr
     RunChain(std::move(chain));
     return;
   }
-  VKRTHandCardSprite* hand = Form->GetHand();
-  auto held = std::make_shared<std::vector<std::unique_ptr<VCardSprite>>>();
-  VBitmapClip* clip = GameBase().GetClips().GetClip("Cards");
-  for (TCardNo card : triedCards) {
-    if (view == 0 && hand) hand->RemoveCardByNumber(card);
-    auto sprite = std::make_unique<VRotaryCardSprite>(clip, card, 2);
-    sprite->SetStretched(true);
-    sprite->SetWidth(ScaleSize(92));
-    sprite->SetHeight(ScaleSize(125));
-    held->push_back(std::move(sprite));
-  }
-  addCardsLater(chain, row, held);
+  addPlayedCardsLater(chain, row, GameBase().GetClips().GetClip("Cards"), triedCards,
+                      view == 0 ? Form->GetHand() : nullptr);
 
   Form->FreePlayErrorPicture();
   auto picture = std::make_shared<std::unique_ptr<VBitmapSprite>>(Form->CreatePlayErrorPicture());
