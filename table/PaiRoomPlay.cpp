@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "graphics/ScreenScale.h"
+#include "hall/ZelvarLeagueSprite.h"
 #include "model/CardType.h"
 #include "model/SoundManager.h"
 #include "sprites/ActionHelper.h"
@@ -270,6 +271,8 @@ void TPaiRoomProcess::TrickResult(int32_t, int32_t winnerSeat, bool hasPoints, c
     AddSprite(std::move(made));
   }
   if (Form->GetNextHitHistoryButton() == nullptr) AddSprite(Form->CreateNextHitHistoryButton());
+  // The history buttons just made must not cover an open league entry.
+  if (VZelvarLeagueSprite* league = GetLeague(); league && league->GetVisible()) league->BringToFront();
   Form->FreePlayErrorPicture();
   if (VKRTHandCardSprite* hand = Form->GetHand()) hand->BringToFront();
 

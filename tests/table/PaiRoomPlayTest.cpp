@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "hall/ZelvarLeagueSprite.h"
 #include "model/CardType.h"
 #include "model/InRoomType.h"
 #include "shell/SystemTool.h"
@@ -205,6 +206,39 @@ TEST_F(PaiRoomPlayTest, TrickEndTintsAndClearsTheRows) {
   Tick(300);
   table.TrickResult(4, 2, true, {kC10});
   EXPECT_EQ(table.GetForm()->FindPlayedCards(1)->GetCard(0)->GetTint(), 0xFFF39394u);
+}
+
+TEST_F(PaiRoomPlayTest, AShownLeagueEntryStaysAboveTheTrickEndsButtons) {
+  for (const bool shown : {false, true}) {
+    SCOPED_TRACE(shown);
+    TPaiRoomProcess& table = MakeWithHand({kC9});
+    table.SetAnimated(false);
+    VZelvarLeagueSprite* league = table.GetLeague();
+    ASSERT_NE(league, nullptr);
+    league->SetVisible(shown);
+    const VSpriteList& top = table.Engine().GetSprites();
+    table.TrickResult(3, 0, false, {});
+    VButtonSprite* first = table.GetForm()->GetFirstHitHistoryButton();
+    VButtonSprite* next = table.GetForm()->GetNextHitHistoryButton();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(next, nullptr);
+    ASSERT_GE(top.IndexOf(first), 0);
+    ASSERT_GE(top.IndexOf(next), 0);
+    if (shown) {
+      EXPECT_GT(top.IndexOf(league), top.IndexOf(first));
+      EXPECT_GT(top.IndexOf(league), top.IndexOf(next));
+    } else {
+      // A hidden entry stays under them.
+      EXPECT_LT(top.IndexOf(league), top.IndexOf(next));
+    }
+    // The next trick's end raises it again over what came since.
+    table.AllowGiveUp(1, true);
+    table.TrickResult(4, 0, false, {});
+    if (shown) {
+      EXPECT_GT(top.IndexOf(league), top.IndexOf(table.GetForm()->GetGiveUpButton()));
+    }
+    process.reset();
+  }
 }
 
 TEST_F(PaiRoomPlayTest, TheNextLeadClearsTheLastTrickAtOnce) {
