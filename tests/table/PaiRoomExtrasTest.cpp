@@ -15,13 +15,16 @@
 #include "hall/ReplayControlSprite.h"
 #include "model/InHallType_.h"
 #include "model/ReplayServer.h"
+#include "model/SoundCfg.h"
 #include "platform/TextCodec.h"
+#include "shell/SystemTool.h"
 #include "table/PaiRoomForm.h"
 #include "table/PetMotiveSprite.h"
 #include "table/PetsMotiveList.h"
 #include "table/SvrReplace.h"
 #include "table/TimeBank.h"
 #include "tests/support/FakeIntervalTimer.h"
+#include "tests/support/SoundFixtures.h"
 #include "tests/table/TableProcessFixture.h"
 #include "tools/kit/KitManifest.h"
 #include "widgets/MemoSprite.h"
@@ -335,6 +338,70 @@ TEST_F(TablePetsTest, ThePanelsFeedAndAddPointsThroughThePetListener) {
   EXPECT_TRUE(top->IsRunning());
   table.PetClicked(2);
   EXPECT_EQ(top->QueuedCount(), 0);
+}
+
+// ---- Sounds of the table's extras ----------------------------------------------------------------
+
+class TableExtrasSoundTest : public TablePetsTest {
+ protected:
+  void SetUp() override {
+    TablePetsTest::SetUp();
+    LoadSoundConfig();
+  }
+  void TearDown() override {
+    TablePetsTest::TearDown();
+    FreeSoundConfig();
+  }
+  std::vector<std::string> Played() {
+    std::vector<std::string> names;
+    for (const SoundLog::Play& play : sounds.Log().Plays) names.push_back(play.Name);
+    return names;
+  }
+  static bool Heard(const std::vector<std::string>& played, const std::string& part) {
+    return std::any_of(played.begin(), played.end(),
+                       [&](const std::string& name) { return name.find(part) != std::string::npos; });
+  }
+
+  RecordingSoundBackendScope sounds;
+};
+
+TEST_F(TableExtrasSoundTest, TheGuildMatchAndThePetsAreHeardOnlyWithTheSoundOn) {
+  struct Case {
+    const char* what;
+    std::function<void(TPaiRoomProcess&)> act;
+    std::vector<std::string> heard;  // parts of the file names played with the sound on
+  };
+  const Case cases[] = {
+      {"the board shown", [](TPaiRoomProcess& t) { t.SetMatchTitle(Gbk("大赢家"), 0, 0, 0, 1); }, {"MatchShow"}},
+      {"the match started", [](TPaiRoomProcess& t) { t.MatchStarted(); }, {"Task"}},
+      {"points gained", [](TPaiRoomProcess& t) { t.GuildGainPoint(true, 4); }, {"GainPoint"}},
+      {"a cup to a guild at the table", [](TPaiRoomProcess& t) { t.ShowMatchCup("Pk", 5, "Red"); }, {"Goal", "Sign"}},
+      {"the match ended", [](TPaiRoomProcess& t) { t.MatchEnded(); }, {"Task"}},
+      {"the own pet fed", [this](TPaiRoomProcess& t) { t.PetFed(1, NewPetEvent(1), 500); }, {"eat"}},
+      {"another pet spitting", [this](TPaiRoomProcess& t) { t.PetSpitMoney(3, NewPetEvent(3), "", 300); }, {"spit"}},
+      {"another pet clicked", [](TPaiRoomProcess& t) { t.PetClicked(2); }, {"speak"}},
+  };
+  for (bool soundOff : {false, true}) {
+    process.reset();
+    TPaiRoomProcess& table = MakeWithPets();
+    TtagUser user = data.GetPlayer(2)->GetUser();
+    user.Consortia.Name = "Red";
+    data.GetPlayer(2)->SetUser(user);
+    // Switched after the pets were made: each event takes the switch as it stands.
+    table.GetSystemTool()->SetSoundOff(soundOff);
+    for (const Case& c : cases) {
+      sounds.Log().Plays.clear();
+      c.act(table);
+      Tick(20000, 20);
+      const std::vector<std::string> played = Played();
+      if (soundOff) {
+        EXPECT_TRUE(played.empty()) << c.what << ": " << played.front();
+        continue;
+      }
+      for (const std::string& part : c.heard) EXPECT_TRUE(Heard(played, part)) << c.what << ": " << part;
+    }
+    EXPECT_EQ(listener.secondLocks, 0);
+  }
 }
 
 // ---- Replay playback at the table ------------------------------------------------------------------
