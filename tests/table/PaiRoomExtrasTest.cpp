@@ -24,6 +24,8 @@
 #include "table/SvrReplace.h"
 #include "table/TimeBank.h"
 #include "tests/support/FakeIntervalTimer.h"
+#include "tests/support/FileFixtures.h"
+#include "tests/support/ReplayFixtureHeader.h"
 #include "tests/support/SoundFixtures.h"
 #include "tests/table/TableProcessFixture.h"
 #include "tools/kit/KitManifest.h"
@@ -414,30 +416,21 @@ class TableReplayTest : public TableExtrasTest {
     LocalCfg.IsWriteReplayFile = true;
     CreateReplayServer(std::make_unique<FakeIntervalTimer>(timer));
     ASSERT_NE(ReplayServer(), nullptr);
-    TReplayRecordHeader h;
-    h.GameCode = "KRT";
-    h.ClientVersion = "1.26";
-    h.IdPart1 = "2026-12-19";
-    h.IdPart2 = "10:01:00";
-    h.IdPart3 = "A1B2C3";
-    h.RecorderName = "me";
-    h.IdPart5 = "T17";
-    h.JoinValue = 2.5;
-    h.IdPart6 = 9001;
-    h.Seat = 1;
-    h.SeatCount = 4;
-    std::string text = "2026-12-19 10:00:00 Received: 003D[sg_QiJu_ID]x\r20261219_0042_A1B2C3_3_T17_9001";
+    ReplayRecordFixture game;
+    game.IdPart1 = "2026-12-19";
+    game.IdPart2 = "10:01:00";
+    game.RecorderName = "me";
+    game.JoinValue = 2.5;
+    game.Seat = 1;
+    game.GameText = "2026-12-19 10:00:00 Received: 003D[sg_QiJu_ID]x\r20261219_0042_A1B2C3_3_T17_9001";
     for (int i = 0; i < 40; ++i)
-      text += "\r\n2026-12-19 10:01:" + std::to_string(10 + i) + " Received: 003D[sg_Chat]x\r" + std::to_string(i);
-    {
-      TReplayWriteFile writer(std::string(kReplayGameCode), kReplayMaxKept, kReplayMaxUnkept,
-                              ReplayFilePath(kReplayGameCode));
-      ASSERT_TRUE(writer.AppendRecord(text, h));
-    }
+      game.GameText +=
+          "\r\n2026-12-19 10:01:" + std::to_string(10 + i) + " Received: 003D[sg_Chat]x\r" + std::to_string(i);
+    WriteFileBytes(ReplayFilePath(kReplayGameCode), ReplayFixtureFileHeader() + ReplayFixtureRecord(game));
     TReplayReadFileEx& player = ReplayServer()->Player();
     player.SetTickSource([this] { return now; });
     player.Refresh();
-    ASSERT_TRUE(player.LoadGame(h));
+    ASSERT_TRUE(player.LoadGame(ReplayFixtureRecordHeader(game)));
     player.Play();
     ASSERT_EQ(player.State(), TReplayState::Playing);
   }
