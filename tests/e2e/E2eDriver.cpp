@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 
 #include "foundation/LocalCfg.h"
 #include "foundation/VirtualFileSystem.h"
@@ -131,11 +132,6 @@ std::filesystem::path TE2eDriver::Screenshot(std::string_view name, const TPixel
   return path;
 }
 
-void ClickSprite(PlatformWindow& window, AbstractScreen& screen, AbstractSprite& sprite) {
-  const TRect r = sprite.GetAbsoluteRect();
-  ClickAt(window, screen, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
-}
-
 AbstractSprite* FirstServerCell(AbstractScreen& screen) {
   VSpriteEngine* engine = screen.GetEngine();
   VServerListSprite* list = engine ? FindSprite<VServerListSprite>(*engine) : nullptr;
@@ -143,19 +139,36 @@ AbstractSprite* FirstServerCell(AbstractScreen& screen) {
   return static_cast<VServerListCellSprite*>(list->Page().Line(0)->Cell(0))->Back();
 }
 
-void ClickAt(PlatformWindow& window, AbstractScreen& screen, int32_t px, int32_t py) {
-  const int32_t x = screen.GetLeft() + px, y = screen.GetTop() + py;
-  const Uint32 id = SDL_GetWindowID(window.Handle());
+namespace {
+
+void movePointer(PlatformWindow& window, int32_t x, int32_t y) {
   SDL_Event move{};
   move.type = SDL_MOUSEMOTION;
-  move.motion.windowID = id;
+  move.motion.windowID = SDL_GetWindowID(window.Handle());
   move.motion.x = x;
   move.motion.y = y;
   window.HandleSdlEvent(move);
+}
+
+// The sprite's middle, in screen pixels.
+TPoint middleOf(AbstractSprite& sprite) {
+  const TRect r = sprite.GetAbsoluteRect();
+  return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+}
+
+}  // namespace
+
+VFlashButton* FindFlashButton(VSpriteEngine& engine, std::string_view family) {
+  return FindSprite<VFlashButton>(engine, [family](VFlashButton& button) { return button.Family() == family; });
+}
+
+void ClickAt(PlatformWindow& window, AbstractScreen& screen, int32_t px, int32_t py) {
+  const int32_t x = screen.GetLeft() + px, y = screen.GetTop() + py;
+  movePointer(window, x, y);
   for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
     SDL_Event press{};
     press.type = type;
-    press.button.windowID = id;
+    press.button.windowID = SDL_GetWindowID(window.Handle());
     press.button.button = SDL_BUTTON_LEFT;
     press.button.clicks = 1;
     press.button.x = x;
@@ -164,11 +177,53 @@ void ClickAt(PlatformWindow& window, AbstractScreen& screen, int32_t px, int32_t
   }
 }
 
-std::filesystem::path ScreenshotOf(std::string_view name, AbstractScreen& screen, const TRect* part) {
+void ClickSprite(PlatformWindow& window, AbstractScreen& screen, AbstractSprite& sprite) {
+  const TPoint p = middleOf(sprite);
+  ClickAt(window, screen, p.X, p.Y);
+}
+
+void HoverSprite(PlatformWindow& window, AbstractScreen& screen, AbstractSprite& sprite) {
+  const TPoint p = middleOf(sprite);
+  movePointer(window, screen.GetLeft() + p.X, screen.GetTop() + p.Y);
+}
+
+void PressKey(PlatformWindow& window, SDL_Keycode key, uint16_t mods) {
+  for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.windowID = SDL_GetWindowID(window.Handle());
+    e.key.keysym.sym = key;
+    e.key.keysym.mod = mods;
+    window.HandleSdlEvent(e);
+  }
+}
+
+void TypeText(PlatformWindow& window, const std::string& utf8) {
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  e.text.windowID = SDL_GetWindowID(window.Handle());
+  std::strncpy(e.text.text, utf8.c_str(), sizeof e.text.text - 1);
+  window.HandleSdlEvent(e);
+}
+
+void QueueWindowClose(PlatformWindow& window) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_CLOSE;
+  e.window.windowID = SDL_GetWindowID(window.Handle());
+  SDL_PushEvent(&e);
+}
+
+TPixelsBuf PaintedPixels(AbstractScreen& screen) {
   screen.SetFullRepaint(true);
   screen.Refresh();
   TPixelsBuf pixels;
   screen.GetHostControl()->GetBuffer().GetPixelsBuf(pixels);
+  return pixels;
+}
+
+std::filesystem::path ScreenshotOf(std::string_view name, AbstractScreen& screen, const TRect* part) {
+  TPixelsBuf pixels = PaintedPixels(screen);
   if (part != nullptr) {
     const int32_t left = std::clamp(part->Left, 0, pixels.Width), top = std::clamp(part->Top, 0, pixels.Height);
     const int32_t right = std::clamp(part->Right, left, pixels.Width);
@@ -224,9 +279,26 @@ void TE2eRoad::MakeHallsAndTables(std::function<THallDocServices()> services) {
   };
 }
 
+std::unique_ptr<TfrmMain> TE2eRoad::StartForm(TE2eDriver& driver) {
+  std::unique_ptr<TfrmMain> form = StartForm();
+  driver.SetSceneProbe([this, shown = form.get()] { return Scene(*shown); });
+  return form;
+}
+
 std::string TE2eRoad::Scene(TfrmMain& form) const {
+  if (form.Closed()) return "closed";
   if (form.Table() != nullptr) return "table";
   if (form.Hall() != nullptr && hall_ != nullptr && hall_->InitFinished()) return "hall";
   if (form.Hall() == nullptr && form.ServerList() != nullptr) return "server list";
+  if (form.LoginScene() != nullptr) return "login";
   return "";
+}
+
+::testing::AssertionResult TE2eRoad::EnterHall(TE2eDriver& driver, TfrmMain& form) {
+  if (auto listed = driver.WaitForScene("server list", 20000); !listed) return listed;
+  AbstractScreen& screen = *form.GameScreen();
+  AbstractSprite* cell = FirstServerCell(screen);
+  if (cell == nullptr) return ::testing::AssertionFailure() << "the server list shows no cell";
+  ClickSprite(*form.Window(), screen, *cell);
+  return driver.WaitForScene("hall");
 }

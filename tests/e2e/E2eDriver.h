@@ -9,6 +9,7 @@
 // Extending the road: a step starts what the client does next, then waits for the scene or
 // the text that shows it got there, and takes a screenshot of each screen it reaches.
 
+#include <SDL_keycode.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -31,6 +32,7 @@ class AbstractSprite;
 class PlatformWindow;
 class TKRTHallDoc;
 class TfrmMain;
+class VFlashButton;
 
 // A left press and release over the middle of the sprite, fed to the window as SDL reports
 // them (a move there first, so the sprite is hovered as a real pointer would leave it).
@@ -41,8 +43,21 @@ std::filesystem::path ScreenshotOf(std::string_view name, AbstractScreen& screen
 
 // A left press and release at the point (screen pixels).
 void ClickAt(PlatformWindow& window, AbstractScreen& screen, int32_t x, int32_t y);
+// The pointer moved over the middle of the sprite.
+void HoverSprite(PlatformWindow& window, AbstractScreen& screen, AbstractSprite& sprite);
+// A key pressed and released with the modifiers held, and text typed, fed to the window as
+// SDL reports them: the handlers run before these return.
+void PressKey(PlatformWindow& window, SDL_Keycode key, uint16_t mods = KMOD_NONE);
+void TypeText(PlatformWindow& window, const std::string& utf8);
+// The window's close button, queued: it is handled by the loop that runs next.
+void QueueWindowClose(PlatformWindow& window);
+// The screen painted whole once more; its pixels, valid until the next paint.
+TPixelsBuf PaintedPixels(AbstractScreen& screen);
 // The back of the server list page's first cell; null while no list shows.
 AbstractSprite* FirstServerCell(AbstractScreen& screen);
+
+// The first flash button of the family ("ZelvarLeague", "PropCity") in the engine's tree.
+VFlashButton* FindFlashButton(VSpriteEngine& engine, std::string_view family);
 
 // The first sprite of type T in the engine's tree, depth first from the top level, that
 // accepts holds for; null when there is none.
@@ -124,15 +139,22 @@ class TE2eRoad {
   const std::string& Error() const { return error_; }
   // The main form, which starts the login; it listens for no other instance.
   std::unique_ptr<TfrmMain> StartForm();
+  // The same, with the driver's scene probe reading Scene(form): wait for scenes only while
+  // the form lives.
+  std::unique_ptr<TfrmMain> StartForm(TE2eDriver& driver);
 
   // The hall and table factories: each hall made with the services services() gives (the
   // program's own when empty), each table the program's own.
   void MakeHallsAndTables(std::function<THallDocServices()> services = {});
   // The document of the last hall made (it may be gone: look at the form's hall first).
   TKRTHallDoc* Hall() const { return hall_; }
-  // "hall" once the hall's start is finished, "server list" while the list shows without a
-  // hall, "table" while a table is there; else "".
+  // "closed" once the form closed, "table" while a table is there, "hall" once the hall's
+  // start is finished, "server list" while the list shows without a hall, "login" while
+  // logging on; else "".
   std::string Scene(TfrmMain& form) const;
+  // From the server list into the hall of its first cell: the list waited for, the cell
+  // clicked, the hall's start waited for.
+  ::testing::AssertionResult EnterHall(TE2eDriver& driver, TfrmMain& form);
 
  private:
   bool started_ = false;
