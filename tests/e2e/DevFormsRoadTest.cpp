@@ -19,9 +19,7 @@
 #include "shell/AddReplayData.h"
 #include "shell/MainForm.h"
 #include "shell/MsgTestServer.h"
-#include "shell/ServerListSprite.h"
 #include "sprites/ScreenInter.h"
-#include "table/InRoomDoc.h"
 #include "tests/e2e/E2eDriver.h"
 #include "tests/support/FakeFileDialogs.h"
 #include "tests/support/LogFolder.h"
@@ -37,35 +35,8 @@
 
 namespace {
 
-AbstractSprite* firstServerCell(VSpriteEngine& engine) {
-  for (int i = 0; i < engine.GetSprites().Count(); ++i) {
-    AbstractSprite* s = engine.GetSprites().GetItem(i);
-    for (int j = 0; j < s->GetChildren().Count(); ++j)
-      if (auto* list = dynamic_cast<VServerListSprite*>(s->GetChildren().GetItem(j)))
-        return static_cast<VServerListCellSprite*>(list->Page().Line(0)->Cell(0))->Back();
-  }
-  return nullptr;
-}
-
-// The hot key with Ctrl, Shift and Alt, as the window reports it.
-void pressHotKey(PlatformWindow& window, SDL_Keycode key) {
-  for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-    SDL_Event e{};
-    e.type = type;
-    e.key.windowID = SDL_GetWindowID(window.Handle());
-    e.key.keysym.sym = key;
-    e.key.keysym.mod = KMOD_LCTRL | KMOD_LSHIFT | KMOD_LALT;
-    window.HandleSdlEvent(e);
-  }
-}
-
-void closeWindow(PlatformWindow& window) {
-  SDL_Event e{};
-  e.type = SDL_WINDOWEVENT;
-  e.window.event = SDL_WINDOWEVENT_CLOSE;
-  e.window.windowID = SDL_GetWindowID(window.Handle());
-  SDL_PushEvent(&e);
-}
+// The developers' hot keys go with Ctrl, Shift and Alt.
+constexpr uint16_t kHotKeyMods = KMOD_LCTRL | KMOD_LSHIFT | KMOD_LALT;
 
 ReplayRecordFixture sharedGame() {
   ReplayRecordFixture r;
@@ -87,28 +58,12 @@ TEST(DevFormsRoad, TheMessageTestServerFeedsTheHallAndTheReplayFormAddsASharedGa
 
   TE2eRoad road("e2e", "secret");
   ASSERT_TRUE(road.Started()) << road.Error();
-  TKRTHallDoc* hall = nullptr;
-  TSceneFactories& factories = SceneFactories();
-  factories.Table = CreateTableScene;
-  factories.Hall = [&](const TSceneHost& host, const TtagMainServerData& data, std::string_view version,
-                       std::string_view code, std::string_view gameCode) {
-    auto scene = CreateHallScene(host, data, version, code, gameCode);
-    hall = HallDocOf(scene.get());
-    return scene;
-  };
-  std::unique_ptr<TfrmMain> form = road.StartForm();
-  driver.SetSceneProbe([&]() -> std::string {
-    if (form->Hall() != nullptr && hall != nullptr && hall->InitFinished()) return "hall";
-    if (form->Hall() == nullptr && form->ServerList() != nullptr) return "server list";
-    return "";
-  });
-  ASSERT_TRUE(driver.WaitForScene("server list", 20000));
+  road.MakeHallsAndTables();
+  std::unique_ptr<TfrmMain> form = road.StartForm(driver);
+  ASSERT_TRUE(road.EnterHall(driver, *form));
   AbstractScreen& screen = *form->GameScreen();
   PlatformWindow& window = *form->Window();
-  AbstractSprite* cell = firstServerCell(*screen.GetEngine());
-  ASSERT_NE(cell, nullptr);
-  ClickSprite(window, screen, *cell);
-  ASSERT_TRUE(driver.WaitForScene("hall"));
+  TKRTHallDoc* hall = road.Hall();
 
   // ---- The message test server, over the hall.
   const int chatBefore = hall->HallData().Chat().Count();
@@ -130,11 +85,11 @@ TEST(DevFormsRoad, TheMessageTestServerFeedsTheHallAndTheReplayFormAddsASharedGa
     screen.GetEngine()->Tick(16);
     EXPECT_TRUE(std::filesystem::exists(ScreenshotOf("hall-fed", screen)));
     // The hall's hot keys do nothing while the form is up.
-    pressHotKey(tester->Form().Window(), SDLK_r);
+    PressKey(tester->Form().Window(), SDLK_r, kHotKeyMods);
     EXPECT_EQ(AddReplayDataForm(), nullptr);
-    closeWindow(tester->Form().Window());
+    QueueWindowClose(tester->Form().Window());
   });
-  pressHotKey(window, SDLK_d);
+  PressKey(window, SDLK_d, kHotKeyMods);
   EXPECT_TRUE(ranInside);
   EXPECT_EQ(MsgTestServerForm(), nullptr);
   ASSERT_TRUE(driver.WaitForScene("hall"));
@@ -147,7 +102,7 @@ TEST(DevFormsRoad, TheMessageTestServerFeedsTheHallAndTheReplayFormAddsASharedGa
     boxText = markup;
     PostCallTo(0, [&box] {
       EXPECT_TRUE(std::filesystem::exists(ScreenshotOf("replay-added", box.Screen())));
-      closeWindow(box.Window());
+      QueueWindowClose(box.Window());
     });
   });
   PostCallTo(0, [&] {
@@ -157,16 +112,15 @@ TEST(DevFormsRoad, TheMessageTestServerFeedsTheHallAndTheReplayFormAddsASharedGa
     uint16_t v = 'V';
     adder->MemoReplayData().KeyDown(v, ssCtrl);
     ClickSprite(adder->Form().Window(), adder->Form().Screen(), adder->BtnAdd());
-    PostCallTo(0, [adder] { closeWindow(adder->Form().Window()); });
+    PostCallTo(0, [adder] { QueueWindowClose(adder->Form().Window()); });
   });
-  pressHotKey(window, SDLK_r);
+  PressKey(window, SDLK_r, kHotKeyMods);
   SetFormMessageBoxShown(nullptr);
   EXPECT_EQ(boxText, Gbk("玩家录像数据加入成功！你可以从录像回放中回放最后一局来重现此牌局。"));
   EXPECT_EQ(AddReplayDataForm(), nullptr);
   TReplayReadFile replays("KRT", 200, 20, ReplayFilePath("KRT"));
   EXPECT_TRUE(replays.LoadGame(ReplayFixtureRecordHeader(game)));
 
-  hall = nullptr;
   form.reset();
 }
 

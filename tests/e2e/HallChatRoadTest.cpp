@@ -6,7 +6,6 @@
 
 #include <SDL.h>
 
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -24,24 +23,6 @@
 #include "tests/support/LogFolder.h"
 
 namespace {
-
-void typeText(PlatformWindow& window, const std::string& utf8) {
-  SDL_Event e{};
-  e.type = SDL_TEXTINPUT;
-  e.text.windowID = SDL_GetWindowID(window.Handle());
-  std::strncpy(e.text.text, utf8.c_str(), sizeof e.text.text - 1);
-  window.HandleSdlEvent(e);
-}
-
-void pressKey(PlatformWindow& window, SDL_Keycode key) {
-  for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-    SDL_Event e{};
-    e.type = type;
-    e.key.windowID = SDL_GetWindowID(window.Handle());
-    e.key.keysym.sym = key;
-    window.HandleSdlEvent(e);
-  }
-}
 
 struct TShownRun {
   std::string Text;
@@ -79,22 +60,14 @@ TEST(HallChatRoad, ALineTypedInTheHallComesBackAndTheHostileAnswerStaysPlainText
   });
 
   road.MakeHallsAndTables();
-  std::unique_ptr<TfrmMain> form = road.StartForm();
-  driver.SetSceneProbe([&] { return road.Scene(*form); });
-  ASSERT_TRUE(driver.WaitForScene("server list", 20000));
+  std::unique_ptr<TfrmMain> form = road.StartForm(driver);
+  ASSERT_TRUE(road.EnterHall(driver, *form));
   AbstractScreen& screen = *form->GameScreen();
   PlatformWindow& window = *form->Window();
-  AbstractSprite* cell = FirstServerCell(screen);
-  ASSERT_NE(cell, nullptr);
-  ClickSprite(window, screen, *cell);
-  ASSERT_TRUE(driver.WaitForScene("hall"));
   TKRTHallDoc* hall = road.Hall();
 
   ASSERT_NE(hall->Process(), nullptr);
-  VHallChatSprite* chat = nullptr;
-  VSpriteEngine& engine = *screen.GetEngine();
-  for (int i = 0; i < engine.GetSprites().Count() && !chat; ++i)
-    chat = dynamic_cast<VHallChatSprite*>(engine.GetSprites().GetItem(i));
+  VHallChatSprite* chat = FindSprite<VHallChatSprite>(*screen.GetEngine());
   ASSERT_NE(chat, nullptr);
   // Headless, the pointer is the test's: over the bar, so the history stays shown.
   chat->SetCursorSource([chat](TPoint& p) {
@@ -105,8 +78,8 @@ TEST(HallChatRoad, ALineTypedInTheHallComesBackAndTheHostileAnswerStaysPlainText
   const size_t before = memo.GetText()->GetDocument().Paragraphs.size();
 
   ClickSprite(window, screen, *chat->GetTextField());
-  typeText(window, "大家好");
-  pressKey(window, SDLK_RETURN);
+  TypeText(window, "大家好");
+  PressKey(window, SDLK_RETURN);
   ASSERT_TRUE(driver.WaitForSend("[ch_Chat]", "hall"));
   EXPECT_EQ(chat->GetTextField()->GetText(), "");
   ASSERT_TRUE(driver.WaitFor("the echo and the other player's two lines",

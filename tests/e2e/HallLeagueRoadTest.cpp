@@ -5,39 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <memory>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "hall/ConsortiaCompeteSprite.h"
 #include "hall/HallDoc.h"
 #include "hall/HallProcess.h"
-#include "hall/ServerListCard.h"
 #include "hall/ZelvarLeagueSprite.h"
-#include "platform/PlatformWindow.h"
 #include "platform/TextCodec.h"
-#include "shell/LoginProcess.h"
-#include "shell/Main.h"
 #include "shell/MainForm.h"
-#include "shell/ScreenSetEx.h"
-#include "shell/ServerListSprite.h"
-#include "shell/ServerProcess.h"
 #include "sprites/ScreenInter.h"
-#include "table/InRoomDoc.h"
 #include "tests/e2e/E2eDriver.h"
 #include "tests/support/LogFolder.h"
 
 namespace {
-
-AbstractSprite* firstServerCell(VSpriteEngine& engine) {
-  for (int i = 0; i < engine.GetSprites().Count(); ++i) {
-    AbstractSprite* s = engine.GetSprites().GetItem(i);
-    for (int j = 0; j < s->GetChildren().Count(); ++j)
-      if (auto* list = dynamic_cast<VServerListSprite*>(s->GetChildren().GetItem(j)))
-        return static_cast<VServerListCellSprite*>(list->Page().Line(0)->Cell(0))->Back();
-  }
-  return nullptr;
-}
 
 TEST(HallLeagueRoad, TheMatchMessagesShowTheLeagueAndTheBeginOpensItsPanel) {
   TLogFolder logs;
@@ -46,43 +28,15 @@ TEST(HallLeagueRoad, TheMatchMessagesShowTheLeagueAndTheBeginOpensItsPanel) {
   options.LeagueMessages = true;
   options.Halls = {{Gbk("练习场"), 5, 100, 25, 10}};
   TE2eDriver driver(options);
-  std::string error;
-  ASSERT_TRUE(StartWindowSystem(error)) << error;
-  InstallStartUpServices();
-  SetLoginDialogRunner([](std::string& name, std::string& password) {
-    name = "e2e";
-    password = "secret";
-    return true;
-  });
+  TE2eRoad road("e2e", "secret");
+  ASSERT_TRUE(road.Started()) << road.Error();
   GetZelvarLeagueViewState() = {};
 
-  TKRTHallDoc* hall = nullptr;
-  std::unique_ptr<TfrmMain> form;
-  TSceneFactories& factories = SceneFactories();
-  factories.ServerList = CreateServerListScene;
-  factories.ScreenTypeChooser = CreateScreenTypeChooser;
-  factories.ServerListCard = CreateServerListCard;
-  factories.Table = CreateTableScene;
-  factories.Hall = [&](const TSceneHost& host, const TtagMainServerData& data, std::string_view version,
-                       std::string_view code, std::string_view gameCode) {
-    auto scene = CreateHallScene(host, data, version, code, gameCode, {});
-    hall = HallDocOf(scene.get());
-    return scene;
-  };
-  TMainFormServices services;
-  services.ListenForOtherInstances = false;
-  form = std::make_unique<TfrmMain>(services);
-  driver.SetSceneProbe([&]() -> std::string {
-    if (form->Hall() != nullptr && hall != nullptr && hall->InitFinished()) return "hall";
-    if (form->Hall() == nullptr && form->ServerList() != nullptr) return "server list";
-    return "";
-  });
-  ASSERT_TRUE(driver.WaitForScene("server list", 20000));
+  road.MakeHallsAndTables();
+  std::unique_ptr<TfrmMain> form = road.StartForm(driver);
+  ASSERT_TRUE(road.EnterHall(driver, *form));
   AbstractScreen& screen = *form->GameScreen();
-  AbstractSprite* cell = firstServerCell(*screen.GetEngine());
-  ASSERT_NE(cell, nullptr);
-  ClickSprite(*form->Window(), screen, *cell);
-  ASSERT_TRUE(driver.WaitForScene("hall"));
+  TKRTHallDoc* hall = road.Hall();
   auto* process = dynamic_cast<THallProcess*>(hall->Controller());
   ASSERT_NE(process, nullptr);
   VZelvarLeagueSprite* league = process->League();
@@ -126,7 +80,6 @@ TEST(HallLeagueRoad, TheMatchMessagesShowTheLeagueAndTheBeginOpensItsPanel) {
   EXPECT_TRUE(std::filesystem::exists(ScreenshotOf("hall-affiche", screen)));
 
   form.reset();
-  SceneFactories() = {};
   GetZelvarLeagueViewState() = {};
 }
 

@@ -51,14 +51,9 @@ TEST(HallRoad, IntoTheHallKeptAliveToATableBackAndLinkLost) {
     };
     return services;
   });
-  form = road.StartForm();
-  driver.SetSceneProbe([&] { return road.Scene(*form); });
-  ASSERT_TRUE(driver.WaitForScene("server list", 20000));
+  form = road.StartForm(driver);
+  ASSERT_TRUE(road.EnterHall(driver, *form));
   AbstractScreen& screen = *form->GameScreen();
-  AbstractSprite* cell = FirstServerCell(screen);
-  ASSERT_NE(cell, nullptr);
-  ClickSprite(*form->Window(), screen, *cell);
-  ASSERT_TRUE(driver.WaitForScene("hall"));
   ASSERT_TRUE(driver.WaitForSend("[ch_Logon]", "hall"));
   TKRTHallDoc* hall = road.Hall();
   // The practice hall's start: its 25 tables, the own user, the friends online, and the
@@ -99,10 +94,7 @@ TEST(HallRoad, IntoTheHallKeptAliveToATableBackAndLinkLost) {
   EXPECT_TRUE(std::filesystem::exists(ScreenshotOf("hall-back", screen)));
 
   // In again, then the server drops the hall's link: one box, then the server list.
-  cell = FirstServerCell(screen);
-  ASSERT_NE(cell, nullptr);
-  ClickSprite(*form->Window(), screen, *cell);
-  ASSERT_TRUE(driver.WaitForScene("hall"));
+  ASSERT_TRUE(road.EnterHall(driver, *form));
   EXPECT_EQ(driver.Server().DropHallLinks(), 1);
   ASSERT_TRUE(driver.WaitForScene("server list", 20000));
   EXPECT_EQ(boxes.size(), 1u);

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "shell/MainForm.h"
 #include "shell/ServerListSprite.h"
@@ -20,17 +19,6 @@
 
 namespace {
 
-VFlashButton* findFlashButton(VSpriteEngine& engine, std::string_view family) {
-  std::vector<AbstractSprite*> pending = {&engine.GetRoot()};
-  while (!pending.empty()) {
-    AbstractSprite* s = pending.back();
-    pending.pop_back();
-    if (auto* button = dynamic_cast<VFlashButton*>(s); button && button->Family() == family) return button;
-    for (int i = 0; i < s->GetChildren().Count(); ++i) pending.push_back(s->GetChildren().GetItem(i));
-  }
-  return nullptr;
-}
-
 TEST(LeagueRoad, TheServerApiOpensTheLeagueButtonWithTheTokenCookie) {
   TLogFolder logs;
   TE2eDriver driver;
@@ -39,12 +27,7 @@ TEST(LeagueRoad, TheServerApiOpensTheLeagueButtonWithTheTokenCookie) {
   // Closed until the server API says otherwise.
   GetZelvarLeagueData().CloseAll();
 
-  auto form = road.StartForm();
-  driver.SetSceneProbe([&]() -> std::string {
-    if (form->ServerList() != nullptr) return "server list";
-    if (form->LoginScene() != nullptr) return "login";
-    return "";
-  });
+  auto form = road.StartForm(driver);
   ASSERT_TRUE(driver.WaitForScene("server list", 20000));
   ASSERT_TRUE(driver.WaitFor("both availability queries with the token cookie",
                              [&] { return driver.Server().Web().ApiRequestsWithToken() >= 2; }));
@@ -54,7 +37,7 @@ TEST(LeagueRoad, TheServerApiOpensTheLeagueButtonWithTheTokenCookie) {
   AbstractScreen& screen = *form->GameScreen();
   VSpriteEngine* engine = screen.GetEngine();
   ASSERT_NE(engine, nullptr);
-  VFlashButton* league = findFlashButton(*engine, "ZelvarLeague");
+  VFlashButton* league = FindFlashButton(*engine, "ZelvarLeague");
   ASSERT_NE(league, nullptr);
   EXPECT_TRUE(league->GetVisible());
   EXPECT_TRUE(std::filesystem::exists(ScreenshotOf("server-list-league", screen)));

@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -31,26 +30,6 @@
 #include "widgets/UnitfrmMessageBox.h"
 
 namespace {
-
-
-// Feeds the window as SDL would: the handlers run before this returns.
-void typeText(PlatformWindow& window, const std::string& utf8) {
-  SDL_Event e{};
-  e.type = SDL_TEXTINPUT;
-  e.text.windowID = SDL_GetWindowID(window.Handle());
-  std::strncpy(e.text.text, utf8.c_str(), sizeof e.text.text - 1);
-  window.HandleSdlEvent(e);
-}
-
-void pressKey(PlatformWindow& window, SDL_Keycode key) {
-  for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-    SDL_Event e{};
-    e.type = type;
-    e.key.windowID = SDL_GetWindowID(window.Handle());
-    e.key.keysym.sym = key;
-    window.HandleSdlEvent(e);
-  }
-}
 
 // Posts check to the GUI thread every 20 ms until stopped, so it also runs inside modal loops.
 class Watcher {
@@ -91,12 +70,12 @@ TEST(Road, TheLoginDialogLogsOnAndTheMainWindowShows) {
     const bool first = asked++ == 0;
     PostCallTo(0, [&dialog, typedName, typedPassword, first] {
       PlatformWindow& w = dialog.Window();
-      for (size_t i = dialog.GetLoginName().size(); i > 0; --i) pressKey(w, SDLK_BACKSPACE);
-      typeText(w, typedName);
-      pressKey(w, SDLK_TAB);
-      typeText(w, typedPassword);
+      for (size_t i = dialog.GetLoginName().size(); i > 0; --i) PressKey(w, SDLK_BACKSPACE);
+      TypeText(w, typedName);
+      PressKey(w, SDLK_TAB);
+      TypeText(w, typedPassword);
       if (first) ScreenshotOf("login", dialog.Screen());
-      pressKey(w, SDLK_RETURN);
+      PressKey(w, SDLK_RETURN);
     });
     if (!dialog.ShowModal()) return false;
     name = dialog.GetLoginName();

@@ -5,8 +5,6 @@
 // lines reach the hall's dispatcher as if received.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -20,23 +18,11 @@
 #include "platform/TextCodec.h"
 #include "shell/MainForm.h"
 #include "sprites/ScreenInter.h"
-#include "table/InRoomDoc.h"
 #include "tests/e2e/E2eDriver.h"
 #include "tests/support/FileFixtures.h"
 #include "tests/support/LogFolder.h"
 
 namespace {
-
-// The pointer moved over the middle of the sprite, as the window reports it.
-void hover(PlatformWindow& window, AbstractScreen& screen, AbstractSprite& sprite) {
-  const TRect r = sprite.GetAbsoluteRect();
-  SDL_Event move{};
-  move.type = SDL_MOUSEMOTION;
-  move.motion.windowID = SDL_GetWindowID(window.Handle());
-  move.motion.x = screen.GetLeft() + (r.Left + r.Right) / 2;
-  move.motion.y = screen.GetTop() + (r.Top + r.Bottom) / 2;
-  window.HandleSdlEvent(move);
-}
 
 // A game of the practice user as the debug log and the practice scripts write it: the
 // table's lines, and a queue count the hall shows.
@@ -90,28 +76,12 @@ TEST(ReplayRoad, TheLogonSendsThePendingBlacklistAndTheListKeepsAndPlaysAGame) {
   TE2eRoad road("e2e", "secret");
   ASSERT_TRUE(road.Started()) << road.Error();
   ASSERT_NE(ReplayServer(), nullptr);
-  TKRTHallDoc* hall = nullptr;
-  TSceneFactories& factories = SceneFactories();
-  factories.Table = CreateTableScene;
-  factories.Hall = [&](const TSceneHost& host, const TtagMainServerData& data, std::string_view version,
-                       std::string_view code, std::string_view gameCode) {
-    auto scene = CreateHallScene(host, data, version, code, gameCode);
-    hall = HallDocOf(scene.get());
-    return scene;
-  };
-  std::unique_ptr<TfrmMain> form = road.StartForm();
-  driver.SetSceneProbe([&]() -> std::string {
-    if (form->Hall() != nullptr && hall != nullptr && hall->InitFinished()) return "hall";
-    if (form->Hall() == nullptr && form->ServerList() != nullptr) return "server list";
-    return "";
-  });
-  ASSERT_TRUE(driver.WaitForScene("server list", 20000));
+  road.MakeHallsAndTables();
+  std::unique_ptr<TfrmMain> form = road.StartForm(driver);
+  ASSERT_TRUE(road.EnterHall(driver, *form));
   AbstractScreen& screen = *form->GameScreen();
   PlatformWindow& window = *form->Window();
-  AbstractSprite* cell = FirstServerCell(screen);
-  ASSERT_NE(cell, nullptr);
-  ClickSprite(window, screen, *cell);
-  ASSERT_TRUE(driver.WaitForScene("hall"));
+  TKRTHallDoc* hall = road.Hall();
 
   // The pending name went up with the logon, left the file, and came back as blacklisted.
   ASSERT_TRUE(driver.WaitForSend("[ch_BadMans_Add]", "hall"));
@@ -131,7 +101,7 @@ TEST(ReplayRoad, TheLogonSendsThePendingBlacklistAndTheListKeepsAndPlaysAGame) {
 
   // Keep the newest game: it moves behind the other, with its dot and date.
   VReplayCellSprite* newest = list->GetCell(0);
-  hover(window, screen, *newest->GetBackground());
+  HoverSprite(window, screen, *newest->GetBackground());
   ASSERT_TRUE(newest->GetKeepButton()->GetVisible());
   ClickSprite(window, screen, *newest->GetKeepButton());
   VReplayCellSprite* kept = list->GetCell(1);
@@ -151,7 +121,6 @@ TEST(ReplayRoad, TheLogonSendsThePendingBlacklistAndTheListKeepsAndPlaysAGame) {
   EXPECT_TRUE(std::filesystem::exists(ScreenshotOf("replay-playing", screen)));
   ReplayServer()->Player().Stop(true);
 
-  hall = nullptr;
   form.reset();
 }
 

@@ -71,14 +71,9 @@ TEST(TableRoad, APracticeTableSendsThePlayerBackToTheHall) {
   SceneFactories().Table = [&](const TSceneHost& host, IHallScene& hallScene) -> std::unique_ptr<ITableScene> {
     return std::make_unique<WatchedTable>(CreateTableScene(host, hallScene), tableStarted, tableFinished);
   };
-  std::unique_ptr<TfrmMain> form = road.StartForm();
-  driver.SetSceneProbe([&] { return road.Scene(*form); });
-  ASSERT_TRUE(driver.WaitForScene("server list", 20000));
+  std::unique_ptr<TfrmMain> form = road.StartForm(driver);
+  ASSERT_TRUE(road.EnterHall(driver, *form));
   AbstractScreen& screen = *form->GameScreen();
-  AbstractSprite* cell = FirstServerCell(screen);
-  ASSERT_NE(cell, nullptr);
-  ClickSprite(*form->Window(), screen, *cell);
-  ASSERT_TRUE(driver.WaitForScene("hall"));
   TKRTHallDoc* hall = road.Hall();
 
   hall->Listener().JoinRoom("005", "e2e", "");

@@ -40,21 +40,13 @@ VSystemTool* findToolBar(AbstractScreen& screen) {
   return nullptr;
 }
 
-
-
 TEST(ToolBarRoad, SoundOffTheChooserAt800x600AndExitEndsTheClient) {
   TLogFolder logs;
   TE2eDriver driver;
   TE2eRoad road("e2e", "secret", false);
   ASSERT_TRUE(road.Started()) << road.Error();
 
-  auto form = road.StartForm();
-  driver.SetSceneProbe([&]() -> std::string {
-    if (form->Closed()) return "closed";
-    if (form->ServerList() != nullptr) return "server list";
-    if (form->LoginScene() != nullptr) return "login";
-    return "";
-  });
+  auto form = road.StartForm(driver);
   ASSERT_TRUE(driver.WaitForScene("server list", 20000));
   AbstractScreen& screen = *form->GameScreen();
   PlatformWindow& window = *form->Window();

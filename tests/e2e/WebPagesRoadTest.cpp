@@ -32,17 +32,6 @@
 
 namespace {
 
-VFlashButton* findFlashButton(VSpriteEngine& engine, std::string_view family) {
-  std::vector<AbstractSprite*> pending = {&engine.GetRoot()};
-  while (!pending.empty()) {
-    AbstractSprite* s = pending.back();
-    pending.pop_back();
-    if (auto* button = dynamic_cast<VFlashButton*>(s); button && button->Family() == family) return button;
-    for (int i = 0; i < s->GetChildren().Count(); ++i) pending.push_back(s->GetChildren().GetItem(i));
-  }
-  return nullptr;
-}
-
 // What the page shows, through the engine's snapshot; laid over the screen at the page's
 // place when a screen is given.
 ::testing::AssertionResult pagePicture(std::string_view name, VWebBrowserSprite& page, AbstractScreen* screen,
@@ -54,10 +43,7 @@ VFlashButton* findFlashButton(VSpriteEngine& engine, std::string_view family) {
   std::vector<uint32_t> canvas;
   TPixelsBuf pixels;
   if (screen != nullptr) {
-    screen->SetFullRepaint(true);
-    screen->Refresh();
-    TPixelsBuf shown;
-    screen->GetHostControl()->GetBuffer().GetPixelsBuf(shown);
+    const TPixelsBuf shown = PaintedPixels(*screen);
     canvas.resize(static_cast<size_t>(shown.Width) * static_cast<size_t>(shown.Height));
     for (int32_t y = 0; y < shown.Height; ++y)
       std::memcpy(&canvas[static_cast<size_t>(y) * static_cast<size_t>(shown.Width)],
@@ -102,12 +88,7 @@ TEST(WebPagesRoad, NewsPanelLeaguePageAndStoreWindow) {
   hooks.RunProgram = [](int32_t, const std::string&) { return true; };
   SetWebPageHooks(hooks);
   InstallWebPageOpeners();
-  auto form = road.StartForm();
-  driver.SetSceneProbe([&]() -> std::string {
-    if (form->ServerList() != nullptr) return "server list";
-    if (form->LoginScene() != nullptr) return "login";
-    return "";
-  });
+  auto form = road.StartForm(driver);
   ASSERT_TRUE(driver.WaitForScene("server list", 20000));
   TServerProcess* list = ServerProcessOf(form->ServerList());
   ASSERT_NE(list, nullptr);
@@ -122,7 +103,7 @@ TEST(WebPagesRoad, NewsPanelLeaguePageAndStoreWindow) {
 
   // The league page, signed on first, covering the scene below the tool bar.
   ASSERT_TRUE(driver.WaitFor("the league button", [&] { return GetZelvarLeagueData().AnyOpen(); }));
-  VFlashButton* leagueButton = findFlashButton(*screen.GetEngine(), "ZelvarLeague");
+  VFlashButton* leagueButton = FindFlashButton(*screen.GetEngine(), "ZelvarLeague");
   ASSERT_NE(leagueButton, nullptr);
   ClickSprite(*screen.GetHandle(), screen, *leagueButton);
   ASSERT_TRUE(driver.WaitFor("the league page loaded", [&] {
@@ -139,7 +120,7 @@ TEST(WebPagesRoad, NewsPanelLeaguePageAndStoreWindow) {
   EXPECT_TRUE(list->ToolBar()->GetSizeChoiceEnabled());
 
   // The store: its window opens over the list (modal), and the list is renewed meanwhile.
-  VFlashButton* storeButton = findFlashButton(*screen.GetEngine(), "PropCity");
+  VFlashButton* storeButton = FindFlashButton(*screen.GetEngine(), "PropCity");
   ASSERT_NE(storeButton, nullptr);
   ClickSprite(*screen.GetHandle(), screen, *storeButton);
   TfrmWebBrowser* store = nullptr;
