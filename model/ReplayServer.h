@@ -168,7 +168,6 @@ class TReplayReadFileEx final : public TReplayReadFile {
   void startTimer();
   void playMessage(const TReplayMsg& msg);
   void send(std::string text);
-  void sendLive();
 
   size_t next_ = 0;
   TReplayState state_ = TReplayState::Stopped;

@@ -181,6 +181,9 @@ std::unique_ptr<VHitHistorySprite> TPaiRoomForm::CreateHitHistory() {
 
 VHitHistorySprite* TPaiRoomForm::GetHitHistory() const { return HitHistory.Get(); }
 void TPaiRoomForm::FreeHitHistory() { HitHistory.Free(); }
+void TPaiRoomForm::HitHistoryToFront() {
+  if (VHitHistorySprite* panel = HitHistory.Get()) panel->BringToFront();
+}
 
 std::unique_ptr<VBitmapSprite> TPaiRoomForm::CreatePlayErrorPicture() {
   auto p = std::make_unique<VBitmapSprite>(surface("ShuiPaiError"));

@@ -125,6 +125,7 @@ class TPaiRoomForm : public AbstractSprite {
   std::unique_ptr<VHitHistorySprite> CreateHitHistory();
   VHitHistorySprite* GetHitHistory() const;
   void FreeHitHistory();
+  void HitHistoryToFront();
   std::unique_ptr<VBitmapSprite> CreatePlayErrorPicture();
   VBitmapSprite* GetPlayErrorPicture() const { return PlayErrorPicture.Get(); }
   void FreePlayErrorPicture() { PlayErrorPicture.Free(); }

@@ -191,6 +191,7 @@ void TPaiRoomProcess::RaiseOverlays() {
 }
 
 void TPaiRoomProcess::RaisePanels() {
+  if (!FormLife.expired()) Form->HitHistoryToFront();
   if (VChatSprite* chat = GetChatTool()) chat->BringToFront();
   raiseBoard();
   RaiseOverlays();

@@ -246,7 +246,6 @@ class TPaiRoomProcess : public TKRTGameProcess,
  private:
   int32_t viewSeat(int32_t seat) const;
   void startClicked();
-  void chainEnded();
   void scheduleGradeAdvance(int32_t viewSeat);
   void refreshDeskColour();
   void refreshLeague();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "hall/ChatSprite.h"
 #include "hall/ZelvarLeagueSprite.h"
 #include "model/CardType.h"
 #include "model/InRoomType.h"
@@ -302,6 +303,24 @@ TEST_F(PaiRoomPlayTest, TheTrickHistoryOpensAndCloses) {
   EXPECT_EQ(panel->GetList()->GetCell(0)->RowCount(), 1);
   panel->GetClickArea()->Click();
   EXPECT_EQ(table.GetForm()->GetHitHistory(), nullptr);
+}
+
+TEST_F(PaiRoomPlayTest, AnOpenTrickHistoryStaysOverTheTableAndUnderTheChat) {
+  TPaiRoomProcess& table = MakeWithHand({kC9, kC10});
+  table.SetAnimated(false);
+  data.SetPlayCount(4);
+  table.TrickResult(3, 0, false, {});
+  table.GetForm()->GetFirstHitHistoryButton()->Click();
+  VHitHistorySprite* panel = table.GetForm()->GetHitHistory();
+  ASSERT_NE(panel, nullptr);
+  // The next ask makes the play button on top of everything; the panels go back over it.
+  table.AskPlay(1, 0, false, 0, {}, {});  // the own seat
+  const VSpriteList& top = table.Engine().GetSprites();
+  ASSERT_NE(table.GetForm()->GetPlayButton(), nullptr);
+  EXPECT_GT(top.IndexOf(panel), top.IndexOf(table.GetForm()->GetPlayButton()));
+  VChatSprite* chat = table.GetChatTool();
+  ASSERT_NE(chat, nullptr);
+  EXPECT_GT(top.IndexOf(chat), top.IndexOf(panel));
 }
 
 TEST_F(PaiRoomPlayTest, SurrenderButtonAndSurrender) {
