@@ -23,37 +23,26 @@
 #include "model/InHallType.h"
 #include "platform/MessageLoop.h"
 #include "platform/PlatformWindow.h"
+#include "tests/support/HallFixtures.h"
 
 namespace {
 
 void fill(THallData& data, int32_t users) {
   data.UserName = "me";
   data.Server.Name = "Bench";
-  auto user = [](const std::string& name) {
-    TtagUser u;
-    u.Name = name;
-    u.Money = 1000;
-    u.Grade.ExperienceMax = 100;
-    return u;
-  };
-  data.Users().AddOrUpdate(user("me"), false);
+  data.Users().AddOrUpdate(HallUser("me"), false);
   TStringArray friends, managers;
   for (int32_t i = 0; i < 300; ++i) {
     friends.push_back("friend" + std::to_string(i));
     // Half the friends are online: they are among the users.
-    if (i % 2 == 0) data.Users().AddOrUpdate(user(friends.back()), false);
+    if (i % 2 == 0) data.Users().AddOrUpdate(HallUser(friends.back()), false);
   }
   for (int32_t i = 0; i < 5; ++i) managers.push_back("manager" + std::to_string(i));
-  for (int32_t i = data.Users().Count(); i < users; ++i) data.Users().AddOrUpdate(user("user" + std::to_string(i)), false);
+  for (int32_t i = data.Users().Count(); i < users; ++i)
+    data.Users().AddOrUpdate(HallUser("user" + std::to_string(i)), false);
   data.Friends().SetFriends(friends, managers);
   for (int32_t i = 0; i < 100; ++i) data.NameList().push_back("contact" + std::to_string(i));
-  for (int32_t i = 1; i <= 150; ++i) {
-    TtagRoom room;
-    room.Name = (i < 10 ? "00" : i < 100 ? "0" : "") + std::to_string(i);
-    room.PlayerCount = i % 5;
-    room.IsPlaying = i % 3 == 0;
-    data.Rooms().AddOrUpdate(room);
-  }
+  for (int32_t i = 1; i <= 150; ++i) data.Rooms().AddOrUpdate(HallRoom(PlaceholderTableName(i), i % 5, i % 3 == 0));
 }
 
 void BM_HallRefreshAll(benchmark::State& state) {
@@ -83,24 +72,6 @@ BENCHMARK(BM_HallRefreshAll)->Arg(5000)->Arg(500)->Unit(benchmark::kMicrosecond)
 constexpr int kTables = 150;
 constexpr int kFriends = 300;
 
-TtagMainServerData benchRecord() {
-  TtagMainServerData d;
-  d.UserName = "bench";
-  d.Password = "secret";
-  d.IsPlainPassword = true;
-  d.Version = "1.26";
-  d.GameCode = "KRT";
-  TServerInfo server;
-  server.Host = "127.0.0.1";
-  server.Port = 1;
-  server.Name = "hall";
-  server.Value = kTables;
-  d.Servers = {server};
-  d.ChosenServerIndex = 0;
-  d.OwnUser.Name = d.UserName;
-  return d;
-}
-
 std::string userText(int n) {
   const std::string layer = std::to_string(1 + n % 2);
   return "0000[sh_UI]user" + std::to_string(n) + "\r" + std::to_string(1000 + n) + "\r" + std::to_string(n % 2) +
@@ -111,11 +82,9 @@ std::vector<std::string> burst(int users) {
   std::vector<std::string> texts;
   texts.reserve(static_cast<size_t>(users + kTables + 2));
   for (int n = 0; n < users; ++n) texts.push_back(userText(n));
-  for (int n = 1; n <= kTables; ++n) {
-    std::string name = std::to_string(n);
-    if (name.size() < 3) name.insert(0, 3 - name.size(), '0');
-    texts.push_back("0000[sh_DI]" + name + "\r0\r" + std::to_string(n % 2) + "\r" + std::to_string(n % 5) + "\r0");
-  }
+  for (int n = 1; n <= kTables; ++n)
+    texts.push_back("0000[sh_DI]" + PlaceholderTableName(n) + "\r0\r" + std::to_string(n % 2) + "\r" +
+                    std::to_string(n % 5) + "\r0");
   std::string friends = "0000[sh_Friends_Add]";
   for (int n = 0; n < kFriends; ++n) friends += (n ? "\r" : "") + std::string("user") + std::to_string(n * 7);
   texts.push_back(friends);
@@ -127,7 +96,7 @@ void BM_HallEntryBurst(benchmark::State& state) {
   TBenchScreen bench(state);
   if (!bench.Ready()) return;
   const std::vector<std::string> texts = burst(static_cast<int>(state.range(0)));
-  const TtagMainServerData record = benchRecord();
+  const TtagMainServerData record = OneHallServerRecord("bench", 1, kTables);
   for (auto _ : state) {
     state.PauseTiming();
     THallDocServices services;

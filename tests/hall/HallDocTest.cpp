@@ -28,6 +28,7 @@
 #include "tests/support/ReplayFileWriter.h"
 #include "tests/support/FakeIntervalTimer.h"
 #include "tests/support/FileFixtures.h"
+#include "tests/support/HallFixtures.h"
 #include "tests/support/LogFolder.h"
 #include "tests/support/LoopbackPeers.h"
 #include "tests/support/TempFolder.h"
@@ -136,20 +137,7 @@ TtagUser named(std::string name) {
 
 // The own hall: "e2e" with the friend "pal", the manager "boss", the blacklisted "pest".
 TtagMainServerData serverRecord(uint16_t port, int32_t tables) {
-  TtagMainServerData d;
-  d.UserName = "e2e";
-  d.Password = "secret";
-  d.IsPlainPassword = true;
-  d.Version = "1.26";
-  d.GameCode = "KRT";
-  TServerInfo server;
-  server.Host = "127.0.0.1";
-  server.Port = port;
-  server.Name = "hall";
-  server.Value = tables;
-  d.Servers = {server};
-  d.ChosenServerIndex = 0;
-  d.OwnUser.Name = "e2e";
+  TtagMainServerData d = OneHallServerRecord("e2e", port, tables);
   d.OwnUser.Money = 500;
   d.Friends = {"pal"};
   d.Managers = {"boss"};

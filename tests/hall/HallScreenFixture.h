@@ -14,6 +14,7 @@
 #include "platform/MessageLoop.h"
 #include "sprites/Sprites.h"
 #include "tests/shell/ShellKitFixture.h"
+#include "tests/support/HallFixtures.h"
 
 // Every call, as "Operation(arg|arg)".
 class TRecordingHallListener : public IHallListener {
@@ -63,35 +64,6 @@ class TRecordingHallListener : public IHallListener {
     return true;
   }
 };
-
-inline TtagUser HallUser(const std::string& name, int64_t money = 1000) {
-  TtagUser user;
-  user.Name = name;
-  user.Money = money;
-  user.Grade.ExperienceMax = 100;
-  user.Grade.Experience = 40;
-  user.Grade.Grade = 3;
-  user.RegionText = "Region";
-  return user;
-}
-
-inline TtagRoom HallRoom(const std::string& name, int32_t players, bool playing = false) {
-  TtagRoom room;
-  room.Name = name;
-  room.PlayerCount = players;
-  room.IsPlaying = playing;
-  return room;
-}
-
-// The table names 001, 002, ... count.
-inline std::vector<TtagRoom> NumberedRooms(int32_t count, int32_t players = 2) {
-  std::vector<TtagRoom> rooms;
-  for (int32_t i = 1; i <= count; ++i) {
-    std::string name = std::to_string(i);
-    rooms.push_back(HallRoom(std::string(3 - std::min<size_t>(3, name.size()), '0') + name, players));
-  }
-  return rooms;
-}
 
 struct THallScreenFixture {
   // The hall data is filled by the test before Start.
