@@ -148,6 +148,35 @@ void plainHalveSpan(const TARGBColor32* src, TARGBColor32* dst, int32_t count) {
     dst[i] = fourChannels(src[2 * i], src[2 * i + 1], [](uint32_t a, uint32_t b) { return (a + b) >> 1; });
 }
 
+void plainDownsample4To3Span(const TARGBColor32* src, TARGBColor32* dst, int32_t count, int32_t srcPitch,
+                             int32_t dstPitch) {
+  // Each output pixel's weights are the product of one weight row along x and one along y
+  // (3 1 0 0, 0 2 2 0, 0 0 1 3): that gives the corner, edge and centre sums exactly.
+  static constexpr uint32_t kWeights[3][4] = {{3, 1, 0, 0}, {0, 2, 2, 0}, {0, 0, 1, 3}};
+  const auto srcRow = [&](int32_t y) {
+    return reinterpret_cast<const TARGBColor32*>(reinterpret_cast<const uint8_t*>(src) + ptrdiff_t(y) * srcPitch);
+  };
+  for (int32_t block = 0; block < count; ++block) {
+    for (int32_t oy = 0; oy < 3; ++oy) {
+      TARGBColor32* out =
+          reinterpret_cast<TARGBColor32*>(reinterpret_cast<uint8_t*>(dst) + ptrdiff_t(oy) * dstPitch) + 3 * block;
+      for (int32_t ox = 0; ox < 3; ++ox) {
+        uint32_t sums[3] = {0, 0, 0};
+        for (int32_t y = 0; y < 4; ++y) {
+          const uint32_t wy = kWeights[oy][y];
+          if (wy == 0) continue;
+          const TARGBColor32* row = srcRow(y) + 4 * block;
+          for (int32_t x = 0; x < 4; ++x) {
+            const uint32_t w = wy * kWeights[ox][x];
+            for (int c = 0; c < 3; ++c) sums[c] += w * ((row[x] >> (8 * c)) & 0xFF);
+          }
+        }
+        out[ox] = (out[ox] & 0xFF000000) | (sums[2] >> 4) << 16 | (sums[1] >> 4) << 8 | (sums[0] >> 4);
+      }
+    }
+  }
+}
+
 void plainBlendMaskRows(TARGBColor32* dst, int32_t dstPitch, const uint8_t* mask, int32_t maskPitch, int32_t count,
                         int32_t rows, TARGBColor32 colour) {
   const uint32_t ac = colour >> 24;
@@ -177,7 +206,8 @@ constexpr TSpanRoutines kPlainTable = {
     plainBlendPixel,     plainBlendPixelAlways,  plainMulAddPixel,       plainFillSpan,
     plainBlendColorSpan, plainBlendColorColumn,  plainModulateSpan,      plainAddSpan,
     plainAlphaBlendSpan, plainBlendSpan,         plainCopySpan,          plainDownsample2x2Span,
-    plainAverageRowsSpan, plainHalveSpan,        plainBlendMaskRows,     plainFadeSpan,
+    plainAverageRowsSpan, plainHalveSpan,        plainDownsample4To3Span, plainBlendMaskRows,
+    plainFadeSpan,
 };
 
 TSpanRoutines makeVectorTable(bool avx2) {

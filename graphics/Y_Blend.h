@@ -43,6 +43,13 @@ struct TSpanRoutines {
                           TARGBColor32* dst);
   // Dst[i] per channel (Src[2i] + Src[2i+1]) / 2.
   void (*HalveSpan)(const TARGBColor32* src, TARGBColor32* dst, int32_t count);
+  // Count blocks side by side: each 4x4 block of src (rows srcPitch bytes apart) becomes
+  // 3x3 pixels of dst (rows dstPitch bytes apart), colour channels only, dst's alpha kept.
+  // A corner is (9 x its nearest source pixel + 3 x each of that one's two neighbours +
+  // the diagonal one) / 16, an edge (6 x each of the two nearest + 2 x each of the next
+  // two) / 16, the centre the mean of the middle 2x2; each floored.
+  void (*Downsample4To3Span)(const TARGBColor32* src, TARGBColor32* dst, int32_t count, int32_t srcPitch,
+                             int32_t dstPitch);
   // One coverage byte m per pixel. Ac 0: nothing. Ac < 255: m != 0 gets BlendPixelAlways
   // (of the same form) with alpha Ac*m/256. Ac 255: m 255 stores the colour, other m != 0
   // blend with alpha m. Rows spans of count pixels, the next one dstPitch bytes and

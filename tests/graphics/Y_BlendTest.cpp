@@ -171,6 +171,47 @@ TEST(SpanTable, ColumnAndHalvingEntries) {
   }
 }
 
+TEST(SpanTable, FourByFourBlocksBecomeThreeByThree) {
+  std::mt19937 rng(43);
+  for (const Form& form : forms()) {
+    for (int count = 0; count <= 9; ++count) {
+      // Source rows padded by 5 pixels, destination rows by 2, so a pitch mix-up shows.
+      const int srcStride = 4 * count + 5, dstStride = 3 * count + 2;
+      std::vector<Px> src(4 * srcStride), dst(3 * dstStride);
+      for (Px& p : src) p = rng();
+      for (Px& p : dst) p = rng();
+      std::vector<Px> want = dst;
+      for (int b = 0; b < count; ++b) {
+        const auto s = [&](int y, int x) { return src[y * srcStride + 4 * b + x]; };
+        for (int c = 0; c < 3; ++c) {
+          const auto v = [&](int y, int x) { return ch(s(y, x), c); };
+          const uint32_t out[3][3] = {
+              {(9 * v(0, 0) + 3 * v(0, 1) + 3 * v(1, 0) + v(1, 1)) / 16,
+               (6 * (v(0, 1) + v(0, 2)) + 2 * (v(1, 1) + v(1, 2))) / 16,
+               (9 * v(0, 3) + 3 * v(0, 2) + 3 * v(1, 3) + v(1, 2)) / 16},
+              {(6 * (v(1, 0) + v(2, 0)) + 2 * (v(1, 1) + v(2, 1))) / 16,
+               (v(1, 1) + v(1, 2) + v(2, 1) + v(2, 2)) / 4,
+               (6 * (v(1, 3) + v(2, 3)) + 2 * (v(1, 2) + v(2, 2))) / 16},
+              {(9 * v(3, 0) + 3 * v(3, 1) + 3 * v(2, 0) + v(2, 1)) / 16,
+               (6 * (v(3, 1) + v(3, 2)) + 2 * (v(2, 1) + v(2, 2))) / 16,
+               (9 * v(3, 3) + 3 * v(3, 2) + 3 * v(2, 3) + v(2, 2)) / 16}};
+          for (int oy = 0; oy < 3; ++oy)
+            for (int ox = 0; ox < 3; ++ox) {
+              Px& w = want[oy * dstStride + 3 * b + ox];
+              w = (w & ~(0xFFu << 8 * c)) | out[oy][ox] << 8 * c;
+            }
+        }
+      }
+      form.table->Downsample4To3Span(src.data(), dst.data(), count, srcStride * 4, dstStride * 4);
+      ASSERT_EQ(dst, want) << form.name << " count " << count;
+    }
+  }
+  // A flat block stays flat: every weight set sums to 16.
+  std::vector<Px> flat(16, 0x12FFFFFF), out(9, 0xAB000000);
+  PlainSpanRoutines().Downsample4To3Span(flat.data(), out.data(), 1, 16, 12);
+  EXPECT_EQ(out, std::vector<Px>(9, 0xABFFFFFF));
+}
+
 TEST(SpanTable, EdgeCases) {
   const TSpanRoutines& plain = PlainSpanRoutines();
   const TSpanRoutines& vec = VectorSpanRoutines(false);
