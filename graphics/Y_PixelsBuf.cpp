@@ -4,6 +4,8 @@
 #include <cstring>
 #include <fstream>
 #include <span>
+#include <stdexcept>
+#include <string>
 
 #include "foundation/StreamBase.h"
 #include "foundation/VirtualFileSystem.h"
@@ -109,24 +111,45 @@ bool loadFhe(IARGBColor32Surface& surface, const uint8_t* content, uint32_t size
 void TBitmap::setSize(int32_t width, int32_t height) {
   CheckSurfaceSize(width, height);
   if (width == width_ && height == height_) return;
-  std::vector<uint8_t> bits(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
-  const size_t keepBytes = static_cast<size_t>(std::min(width, width_)) * 4;
+  std::vector<uint8_t> bits(rowBytes(width) * static_cast<size_t>(height), 0);
+  const size_t keepBytes = static_cast<size_t>(std::min(width, width_)) * static_cast<size_t>(bitsPerPixel_ / 8);
   const int32_t keepRows = std::min(height, height_);
   for (int32_t y = 0; y < keepRows && keepBytes > 0; ++y)
-    std::memcpy(bits.data() + static_cast<size_t>(height - 1 - y) * width * 4,
-                bits_.data() + static_cast<size_t>(height_ - 1 - y) * width_ * 4, keepBytes);
+    std::memcpy(bits.data() + static_cast<size_t>(height - 1 - y) * rowBytes(width),
+                bits_.data() + static_cast<size_t>(height_ - 1 - y) * rowBytes(width_), keepBytes);
   bits_.swap(bits);
   width_ = width;
   height_ = height;
 }
 
+void TBitmap::SetBitsPerPixel(int32_t bitsPerPixel) {
+  if (bitsPerPixel != 32 && bitsPerPixel != 8)
+    throw std::invalid_argument("bitmap depth " + std::to_string(bitsPerPixel) + " is not 32 or 8");
+  if (bitsPerPixel == bitsPerPixel_) return;
+  bitsPerPixel_ = bitsPerPixel;
+  bits_.assign(rowBytes(width_) * static_cast<size_t>(height_), 0);
+}
+
 void GetBitmapPixelsBuf(TBitmap* bitmap, TPixelsBuf& buf) {
   buf = TPixelsBuf{};
   if (bitmap == nullptr || bitmap->Empty()) return;
+  bitmap->SetBitsPerPixel(32);
   buf.Bits = bitmap->ScanLine(0);
   buf.Width = bitmap->GetWidth();
   buf.Height = bitmap->GetHeight();
   buf.Pitch = buf.Height > 1 ? static_cast<int32_t>(bitmap->ScanLine(1) - bitmap->ScanLine(0)) : buf.Width * 4;
+}
+
+void GetBitmapPixelsBufRef8(TBitmap* bitmap, TPixelsBufRef& ref) {
+  ref = TPixelsBufRef{};
+  ref.BitsPerPixel = 8;
+  ref.Format = 8;
+  if (bitmap == nullptr || bitmap->Empty()) return;
+  bitmap->SetBitsPerPixel(8);
+  ref.Bits = bitmap->ScanLine(0);
+  ref.Width = bitmap->GetWidth();
+  ref.Height = bitmap->GetHeight();
+  ref.Pitch = ref.Height > 1 ? static_cast<int32_t>(bitmap->ScanLine(1) - bitmap->ScanLine(0)) : ref.Width;
 }
 
 // ---- TPixelsSurface ----------------------------------------------------------------------

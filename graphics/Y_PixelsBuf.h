@@ -12,8 +12,10 @@
 
 struct TDecodedPicture;
 
-// A 32-bit bitmap with rows bottom-up in memory. Changing a side keeps the pixels the old
-// and the new size share, at the top-left.
+// A bitmap of 32 or 8 bits per pixel with rows bottom-up in memory, each row padded to
+// four bytes as a device-independent bitmap's. Changing a side keeps the pixels the old
+// and the new size share, at the top-left; changing the depth keeps the size and starts
+// from zero bytes (the 8-bit form has no palette: it holds coverage, as the text path uses it).
 class TBitmap {
  public:
   int32_t GetWidth() const { return width_; }
@@ -21,22 +23,31 @@ class TBitmap {
   void SetWidth(int32_t width) { setSize(width, height_); }
   void SetHeight(int32_t height) { setSize(width_, height); }
   bool Empty() const { return width_ == 0 || height_ == 0; }
+  int32_t GetBitsPerPixel() const { return bitsPerPixel_; }
+  // 32 or 8; anything else is std::invalid_argument.
+  void SetBitsPerPixel(int32_t bitsPerPixel);
   // The first byte of row y (0 = the top row).
-  uint8_t* ScanLine(int32_t y) {
-    return bits_.data() + static_cast<size_t>(height_ - 1 - y) * static_cast<size_t>(width_) * 4;
-  }
+  uint8_t* ScanLine(int32_t y) { return bits_.data() + static_cast<size_t>(height_ - 1 - y) * rowBytes(width_); }
 
  private:
+  size_t rowBytes(int32_t width) const {
+    return (static_cast<size_t>(width) * static_cast<size_t>(bitsPerPixel_ / 8) + 3) & ~size_t{3};
+  }
   void setSize(int32_t width, int32_t height);
 
   std::vector<uint8_t> bits_;
   int32_t width_ = 0;
   int32_t height_ = 0;
+  int32_t bitsPerPixel_ = 32;
 };
 
-// The bitmap's pixels: zeros for an absent or empty bitmap; Pitch negative (bottom-up) or
-// Width x 4 for a single row.
+// The bitmap's pixels, the bitmap made 32 bits first: zeros for an absent or empty bitmap;
+// Pitch negative (bottom-up) or Width x 4 for a single row.
 void GetBitmapPixelsBuf(TBitmap* bitmap, TPixelsBuf& buf);
+// The same as an 8-bit view, the bitmap made 8 bits first: Pitch the scan-line distance
+// (Width for a single row), BitsPerPixel and Format 8, no palette; an absent or empty
+// bitmap gives zeros with BitsPerPixel and Format still 8.
+void GetBitmapPixelsBufRef8(TBitmap* bitmap, TPixelsBufRef& ref);
 
 class TPixelsSurface : public TAbstractPixelsSurface {
  public:

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <stdexcept>
 
 #include "foundation/StreamBase.h"
 #include "foundation/VirtualFileSystem.h"
@@ -105,6 +106,40 @@ TEST(BmpSurface, RowsLieBottomUp) {
   EXPECT_EQ(pixelsOf(copy), (std::vector<TARGBColor32>{0, 0, 0, 0xFF123456}));
   copy.LoadFromGraphic(nullptr);
   EXPECT_EQ(copy.GetWidth(), 0);
+}
+
+TEST(BitmapViews, EightBitViewWithPaddedRowsAndBackToThirtyTwo) {
+  TPixelsBufRef ref;
+  GetBitmapPixelsBufRef8(nullptr, ref);
+  EXPECT_EQ(ref.Bits, nullptr);
+  EXPECT_EQ(ref.BitsPerPixel, 8);
+  EXPECT_EQ(ref.Format, 8);
+
+  TBitmap bitmap;
+  bitmap.SetWidth(5);
+  bitmap.SetHeight(3);
+  GetBitmapPixelsBufRef8(&bitmap, ref);
+  EXPECT_EQ(bitmap.GetBitsPerPixel(), 8);
+  EXPECT_EQ(ref.Width, 5);
+  EXPECT_EQ(ref.Height, 3);
+  EXPECT_EQ(ref.Pitch, -8) << "rows padded to four bytes, bottom-up";
+  EXPECT_TRUE(ref.Palette.empty());
+  // Row 2 is the first in memory: writing through the view lands there.
+  static_cast<uint8_t*>(ref.Bits)[2 * ref.Pitch + 4] = 200;
+  EXPECT_EQ(bitmap.ScanLine(2)[4], 200);
+  // Growing keeps the shared top-left bytes in the 8-bit layout too.
+  bitmap.SetWidth(9);
+  EXPECT_EQ(bitmap.ScanLine(2)[4], 200);
+
+  bitmap.SetHeight(1);
+  GetBitmapPixelsBufRef8(&bitmap, ref);
+  EXPECT_EQ(ref.Pitch, 9) << "a single row gives the width";
+
+  TPixelsBuf buf;
+  GetBitmapPixelsBuf(&bitmap, buf);
+  EXPECT_EQ(bitmap.GetBitsPerPixel(), 32);
+  EXPECT_EQ(buf.Pitch, 36);
+  EXPECT_THROW(bitmap.SetBitsPerPixel(24), std::invalid_argument);
 }
 
 TEST(PixelsSurfaceRef, ViewsButNeverSizes) {
