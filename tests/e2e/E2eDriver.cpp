@@ -29,6 +29,14 @@
 #include "tests/support/LoopbackPeers.h"
 #include "tools/kit/KitWriter.h"
 
+TE2eOptions GuidedTableOptions() {
+  TE2eOptions o;
+  o.PracticeHall = true;
+  o.GuidedTable = true;
+  o.Halls = {{Gbk("练习场"), 5, 100, 25, 10}};
+  return o;
+}
+
 TE2eDriver::TE2eDriver(TE2eOptions options) : program_(folder_.Path() / "game"), savedFolder_(ProgramFolder()) {
   std::filesystem::create_directories(program_);
   SetProgramFolder(program_);

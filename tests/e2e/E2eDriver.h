@@ -83,6 +83,9 @@ struct TE2eOptions {
   bool TableExtras = false;          // with chat, pet, substitute and guild before the first trick
 };
 
+// The practice hall of the practice area alone, whose table join plays the guided hand.
+TE2eOptions GuidedTableOptions();
+
 class TE2eDriver {
  public:
   explicit TE2eDriver(TE2eOptions options = {});

@@ -43,15 +43,7 @@ size_t copiesOf(const TCardNoArray& cards, TCardNo card) {
 
 class GuidedTableRoad : public ::testing::Test {
  protected:
-  GuidedTableRoad() : driver(options()), road("e2e", "secret") {}
-
-  static TE2eOptions options() {
-    TE2eOptions o;
-    o.PracticeHall = true;
-    o.GuidedTable = true;
-    o.Halls = {{Gbk("练习场"), 5, 100, 25, 10}};
-    return o;
-  }
+  GuidedTableRoad() : driver(GuidedTableOptions()), road("e2e", "secret") {}
 
   // From the server list into the hall, then a join of table "005" by its cell.
   void joinFromTheServerList() {

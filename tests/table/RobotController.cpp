@@ -1,5 +1,9 @@
 #include "tests/table/RobotController.h"
 
+#include <algorithm>
+
+#include "table/KRTHandCard.h"
+
 void TRobotController::StartCountDown(int32_t seat, int32_t ms, uint32_t tick, bool bankFlag) {
   TRecordingController::StartCountDown(seat, ms, tick, bankFlag);
   if (!Listener || started_ || seat != table_.GetMySeat() || ms <= 0 || table_.GetPlaying()) return;
@@ -33,15 +37,25 @@ void TRobotController::AskPlay(int32_t seat, int32_t value2, bool follow, int32_
                                const TCardNoArray& forcedCards, const TCardNoArrayArray& followSets) {
   TRecordingController::AskPlay(seat, value2, follow, count, forcedCards, followSets);
   if (!Listener) return;
-  TCardNo card = GuidedOwnCard(trick_);
+  const TCardNoArray wanted = GuidedOwnCards(trick_);
+  // The table's hand of the own seat, as it is set for this ask.
+  VKRTHandCardSprite rules(1, 1, 1, 1, 0);
+  rules.SetTrumpSuit(table_.GetTrumpSuit());
+  if (follow) rules.SetFollowMode(count, table_.GetPlayMode(), forcedCards, followSets);
+  else rules.SetLeadMode();
+  if (!rules.IsLegal(left_, wanted)) RefusedByTheHand.push_back(trick_);
+  TCardNoArray cards = wanted;
   if (trick_ == wrongAt_ && WrongPlays == 0) {
     ++WrongPlays;
-    card = GuidedOwnCard(trick_ + 1);
+    cards = GuidedOwnCards(trick_ + 1);
   }
-  Listener->DaPai(table_.GetRoomName(), seat, table_.GetTrickNo(), TCardNoArray{card});
+  Listener->DaPai(table_.GetRoomName(), seat, table_.GetTrickNo(), cards);
 }
 
 void TRobotController::CardsPlayed(int32_t seat, int32_t trickNo, int32_t value3, const TCardNoArray& cards) {
   TRecordingController::CardsPlayed(seat, trickNo, value3, cards);
-  if (seat == table_.GetMySeat()) ++trick_;
+  if (seat != table_.GetMySeat()) return;
+  ++trick_;
+  for (TCardNo card : cards)
+    if (const auto at = std::find(left_.begin(), left_.end(), card); at != left_.end()) left_.erase(at);
 }

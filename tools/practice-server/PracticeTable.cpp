@@ -38,21 +38,66 @@ bool isTrump(uint8_t card, uint8_t trump) {
 uint8_t playSuit(uint8_t card, uint8_t trump) { return isTrump(card, trump) ? 0 : suitOf(card); }
 
 // Not the game's rules, only an order that decides each trick the same way every time:
-// jokers, then the trumps, then the rank; the earlier play wins a tie.
+// jokers, then the trumps, then the rank (ace high); the earlier play wins a tie.
 int32_t strength(uint8_t card, uint8_t trump) {
   if (card == kBigJokerCard) return 300;
   if (card == kSmallJokerCard) return 299;
-  return (isTrump(card, trump) ? 100 : 0) + rankOf(card);
+  const int32_t rank = rankOf(card);
+  return (isTrump(card, trump) ? 100 : 0) + (rank == 1 ? 14 : rank);
 }
 
-// What the player is to play of the cards left: the first of them for a lead, else the
-// first that follows the lead's suit, or the first when none does, so the client's hand
-// allows it.
-uint8_t ownPlay(const std::vector<uint8_t>& left, bool leads, uint8_t lead, uint8_t trump) {
-  if (!leads)
-    for (uint8_t card : left)
-      if (playSuit(card, trump) == playSuit(lead, trump)) return card;
-  return left.front();
+// The player's leads before any single card: a pair of club aces, then the tractor of the
+// diamond nines and eights (level 7 lies below them, so they join), each in the order the
+// client's hand sends it.
+const std::vector<std::vector<uint8_t>>& ownShapedLeads() {
+  static const std::vector<std::vector<uint8_t>> leads = {{1, 1}, {22, 22, 21, 21}};
+  return leads;
+}
+
+void removeCards(std::vector<uint8_t>& from, const std::vector<uint8_t>& cards) {
+  for (uint8_t card : cards) from.erase(std::find(from.begin(), from.end(), card));
+}
+
+// A follow as the client's hand allows it: cards of the led suit first, in the order they
+// are held, then any others once the suit runs out.
+std::vector<uint8_t> follow(const std::vector<uint8_t>& left, uint8_t ledSuit, size_t count, uint8_t trump) {
+  std::vector<uint8_t> play;
+  for (uint8_t card : left)
+    if (play.size() < count && playSuit(card, trump) == ledSuit) play.push_back(card);
+  std::vector<uint8_t> rest = left;
+  removeCards(rest, play);
+  for (size_t i = 0; play.size() < count && i < rest.size(); ++i) play.push_back(rest[i]);
+  return play;
+}
+
+// Whether the play has the lead's shape (equal cards where the lead has them) and can take
+// the trick: all of the led suit, or all trumps.
+bool contends(const std::vector<uint8_t>& play, const std::vector<uint8_t>& lead, uint8_t trump) {
+  if (play.size() != lead.size()) return false;
+  for (size_t i = 0; i + 1 < lead.size(); ++i)
+    if ((lead[i] == lead[i + 1]) != (play[i] == play[i + 1])) return false;
+  const uint8_t led = playSuit(lead.front(), trump);
+  const bool ofLedSuit =
+      std::all_of(play.begin(), play.end(), [&](uint8_t card) { return playSuit(card, trump) == led; });
+  const bool allTrumps = std::all_of(play.begin(), play.end(), [&](uint8_t card) { return isTrump(card, trump); });
+  return ofLedSuit || allTrumps;
+}
+
+int32_t playStrength(const std::vector<uint8_t>& play, uint8_t trump) {
+  int32_t best = 0;
+  for (uint8_t card : play) best = std::max(best, strength(card, trump));
+  return best;
+}
+
+// Another card of the lead's suit that the leader holds, when the lead is no trump: with it
+// the lead becomes a throw the table refuses.
+std::vector<uint8_t> refusedThrow(const std::vector<uint8_t>& left, uint8_t lead, uint8_t trump) {
+  if (isTrump(lead, trump)) return {};
+  for (uint8_t card : left)
+    if (card != lead && playSuit(card, trump) == playSuit(lead, trump))
+      return strength(card, trump) > strength(lead, trump) ? std::vector<uint8_t>{card, lead}
+                                                           : std::vector<uint8_t>{lead, card};
+  return {};
 }
 
 bool catching(int32_t seat, int32_t banker) { return (seat - banker) % 2 != 0; }
@@ -60,38 +105,59 @@ bool catching(int32_t seat, int32_t banker) { return (seat - banker) % 2 != 0; }
 TGuidedHand makeHand() {
   TGuidedHand hand;
   hand.Names = {"", Gbk("玩家1"), Gbk("玩家2"), Gbk("玩家3")};
-  // Two decks, dealt round the table; the last eight are the bottom.
+  // Two decks. The player holds the cards of the shaped leads; the rest is dealt round the
+  // table to the seats still short of 25, and the last eight are the bottom.
   std::vector<uint8_t> deck;
   for (int copy = 0; copy < 2; ++copy) {
     for (int card = 1; card <= 54; ++card) deck.push_back(static_cast<uint8_t>(card));
   }
-  for (size_t i = 0; i < 100; ++i) hand.Hands[i % 4].push_back(deck[i]);
-  hand.Bottom.assign(deck.begin() + 100, deck.end());
+  std::vector<uint8_t>& own = hand.Hands[TGuidedHand::kOwnSeat];
+  for (const std::vector<uint8_t>& lead : ownShapedLeads()) {
+    own.insert(own.end(), lead.begin(), lead.end());
+    removeCards(deck, lead);
+  }
+  constexpr size_t kHandSize = 25;
+  size_t next = 0;
+  for (uint8_t card : deck) {
+    if (std::all_of(hand.Hands.begin(), hand.Hands.end(), [](const auto& h) { return h.size() == kHandSize; })) {
+      hand.Bottom.push_back(card);
+      continue;
+    }
+    while (hand.Hands[next].size() == kHandSize) next = (next + 1) % 4;
+    hand.Hands[next].push_back(card);
+    next = (next + 1) % 4;
+  }
   hand.Buried = hand.Bottom;
 
   int32_t leader = hand.Banker;
   int32_t catcherPoints = 0;
-  std::vector<uint8_t> ownLeft = hand.Hands[TGuidedHand::kOwnSeat];
-  for (size_t t = 0; t < 25; ++t) {
+  size_t ownLeads = 0;
+  bool refusedOnce = false;
+  std::array<std::vector<uint8_t>, 4> left = hand.Hands;
+  while (!left[TGuidedHand::kOwnSeat].empty()) {
     TGuidedTrick trick;
     trick.Leader = leader;
+    std::vector<uint8_t>& leaderLeft = left[static_cast<size_t>(leader)];
+    std::vector<uint8_t> lead = {leaderLeft.front()};
+    if (leader == TGuidedHand::kOwnSeat && ownLeads < ownShapedLeads().size()) lead = ownShapedLeads()[ownLeads++];
+    if (leader != TGuidedHand::kOwnSeat && !refusedOnce) {
+      trick.Refused = refusedThrow(leaderLeft, lead.front(), hand.Trump);
+      refusedOnce = !trick.Refused.empty();
+    }
+    const uint8_t ledSuit = playSuit(lead.front(), hand.Trump);
     int32_t best = -1;
-    uint8_t lead = 0;
     for (int32_t k = 0; k < 4; ++k) {
-      const int32_t seat = (leader + k) % 4;
-      uint8_t card = hand.Hands[static_cast<size_t>(seat)][t];
-      if (seat == TGuidedHand::kOwnSeat) {
-        card = ownPlay(ownLeft, k == 0, lead, hand.Trump);
-        ownLeft.erase(std::find(ownLeft.begin(), ownLeft.end(), card));
-      }
-      if (k == 0) lead = card;
-      trick.Cards[static_cast<size_t>(seat)] = card;
-      if (pointsOf(card) > 0) trick.PointCards.push_back(card);
-      const int32_t s = strength(card, hand.Trump);
-      if (s > best) {
+      const auto seat = static_cast<size_t>((leader + k) % 4);
+      std::vector<uint8_t> play = k == 0 ? lead : follow(left[seat], ledSuit, lead.size(), hand.Trump);
+      removeCards(left[seat], play);
+      for (uint8_t card : play)
+        if (pointsOf(card) > 0) trick.PointCards.push_back(card);
+      const int32_t s = playStrength(play, hand.Trump);
+      if ((k == 0 || contends(play, lead, hand.Trump)) && s > best) {
         best = s;
-        trick.Winner = seat;
+        trick.Winner = static_cast<int32_t>(seat);
       }
+      trick.Cards[seat] = std::move(play);
     }
     int32_t points = 0;
     for (uint8_t card : trick.PointCards) points += pointsOf(card);
@@ -153,9 +219,9 @@ const TGuidedHand& PracticeGuidedHand() {
   return hand;
 }
 
-uint8_t GuidedOwnCard(int32_t trick) {
+std::vector<uint8_t> GuidedOwnCards(int32_t trick) {
   const TGuidedHand& hand = PracticeGuidedHand();
-  if (trick < 0 || static_cast<size_t>(trick) >= hand.Tricks.size()) return 0;
+  if (trick < 0 || static_cast<size_t>(trick) >= hand.Tricks.size()) return {};
   return hand.Tricks[static_cast<size_t>(trick)].Cards[TGuidedHand::kOwnSeat];
 }
 
@@ -240,28 +306,34 @@ std::string PracticeGuidedPlayScript() {
     const TGuidedTrick& trick = hand.Tricks[t];
     const std::string trickNo = std::to_string(t);
     s.comment("Trick " + trickNo + ".");
-    const uint8_t lead = trick.Cards[static_cast<size_t>(trick.Leader)];
+    const std::vector<uint8_t>& lead = trick.Cards[static_cast<size_t>(trick.Leader)];
+    const std::string count = std::to_string(lead.size());
     for (int32_t k = 0; k < 4; ++k) {
       const int32_t seat = (trick.Leader + k) % 4;
-      const std::string card = std::to_string(trick.Cards[static_cast<size_t>(seat)]);
+      const std::string cards = cardList(trick.Cards[static_cast<size_t>(seat)]);
       s.recv("[sg_Hit_ActivePlayer]", {room, seatText(seat)});
       if (seat == TGuidedHand::kOwnSeat) {
         s.recv("[sg_CountDown]", {room, "1", own, "15000", "1"});
         const std::vector<std::string> ask =
             k == 0 ? std::vector<std::string>{room, own, "0", "1", "", "1", "", ""}
-                   : std::vector<std::string>{room, own, "0", "0", std::to_string(playSuit(lead, hand.Trump)), "1", "", ""};
+                   : std::vector<std::string>{room, own, "0", "0", std::to_string(playSuit(lead.front(), hand.Trump)),
+                                              count, "", ""};
         s.recv("[sg_Da_Pai_Select]", ask);
-        s.expect("[cg_Da_Pai]", {room, own, "*", card});
-        s.otherwise("[sg_Da_Pai_Error]", {room, own, "0", "", card, "0"});
+        s.expect("[cg_Da_Pai]", {room, own, "*", cards});
+        s.otherwise("[sg_Da_Pai_Error]", {room, own, "0", "", cards, "0"});
         s.otherwise("[sg_Da_Pai_Select]", ask);
+      } else if (k == 0 && !trick.Refused.empty()) {
+        s.comment("A throw the table refuses: only its lead card stands.");
+        s.recv("[sg_Da_Pai_Error]", {room, seatText(seat), "0", cardList(trick.Refused), cards, "0"});
       }
-      s.recv("[sg_Da_Pai]", {room, seatText(seat), trickNo, "0", card});
+      s.recv("[sg_Da_Pai]", {room, seatText(seat), trickNo, "0", cards});
     }
     s.recv("[sg_Da_Pai_Result]",
            {room, trickNo, seatText(trick.Winner), trick.HasPoints ? "1" : "0", cardList(trick.PointCards)});
     if (t == 0) {
       s.comment("A money event of the player's: two others pay, the revenue shown.");
-      std::vector<uint8_t> cards(trick.Cards.begin(), trick.Cards.end());
+      std::vector<uint8_t> cards;
+      for (const std::vector<uint8_t>& play : trick.Cards) cards.insert(cards.end(), play.begin(), play.end());
       s.recv("[sg_ChongGuan]", {room, own, "88", cardList(cards), "200;0;-100;-100", "20"});
     }
   }

@@ -2,8 +2,9 @@
 // The practice table's guided hand: one whole hand with fixed cards, bids, bottom, trump,
 // every trick, the bottom reveal, the points and the money, for a player at seat 0, and
 // the table script that plays it from "[sh_Qiju_Join_Self]" to "[sg_Win_Balance]". The
+// player leads a pair and then a tractor, and another seat's throw is refused once. The
 // script waits for each of the player's answers; the bid, trump and bury stand as the
-// script says whatever the player sends, and a play other than the script's card gets
+// script says whatever the player sends, and a play other than the script's cards gets
 // "[sg_Da_Pai_Error]" and the same ask again.
 
 #include <array>
@@ -13,7 +14,11 @@
 
 struct TGuidedTrick {
   int32_t Leader = 0;
-  std::array<uint8_t, 4> Cards{};  // by seat
+  // By seat, all of one length: one card, a pair or a tractor. The player's cards are in the
+  // order the client's hand sends them (higher first).
+  std::array<std::vector<uint8_t>, 4> Cards{};
+  // A throw the leader tried first and the table refused (empty: none); its lead follows.
+  std::vector<uint8_t> Refused;
   int32_t Winner = 0;
   std::vector<uint8_t> PointCards;  // the trick's 5s, 10s and kings
   bool HasPoints = false;           // they went to the catching side
@@ -38,8 +43,8 @@ struct TGuidedHand {
 };
 
 const TGuidedHand& PracticeGuidedHand();
-// The card the player at seat 0 is to play in trick t.
-uint8_t GuidedOwnCard(int32_t trick);
+// The cards the player at seat 0 is to play in trick t (none outside the hand).
+std::vector<uint8_t> GuidedOwnCards(int32_t trick);
 
 // The table's script in steps, each in the log form of the practice server's scripts with
 // {room} and {name} for the table and the player; one after the other they make the guided
