@@ -12,33 +12,9 @@
 #include <optional>
 #include <string>
 
-#include "foundation/VirtualFileSystem.h"
-#include "graphics/ScreenScale.h"
-#include "platform/Paths.h"
 #include "platform/PlatformWindow.h"
 #include "sprites/y_Impl.h"
-#include "tests/support/TempFolder.h"
-#include "tools/kit/KitWriter.h"
-
-// The kit in a program folder of its own, mounted, at scale 1.
-class TBenchKit {
- public:
-  TBenchKit() {
-    SetProgramFolder(folder_.Path());
-    SetScreenScale(1.0L);
-    WriteKit(folder_.Path());
-    InitializeVFS({folder_.Path() / kKitPackageName});
-  }
-  ~TBenchKit() {
-    FinalizeVFS();
-    SetProgramFolder({});
-  }
-  TBenchKit(const TBenchKit&) = delete;
-  TBenchKit& operator=(const TBenchKit&) = delete;
-
- private:
-  TTempFolder folder_;
-};
+#include "tests/support/KitFolder.h"
 
 // The window system, the kit and a screen with its timer off. When the window cannot be
 // made the state is skipped with the reason and Ready() is false.
@@ -92,7 +68,7 @@ class TBenchScreen {
 
  private:
   bool started_ = false;
-  std::optional<TBenchKit> kit_;
+  std::optional<TKitFolder> kit_;
   std::unique_ptr<PlatformWindow> window_;
   std::unique_ptr<AbstractScreen> screen_;
   int64_t rects_ = 0;

@@ -9,26 +9,18 @@
 #include <memory>
 #include <string>
 
-#include "foundation/VirtualFileSystem.h"
-#include "graphics/ScreenScale.h"
 #include "hall/ChatMemoSprite.h"
-#include "platform/Paths.h"
 #include "platform/TextCodec.h"
 #include "sprites/GameBase.h"
 #include "sprites/graphicFactoryInter.h"
 #include "tests/support/NullScreen.h"
-#include "tests/support/TempFolder.h"
-#include "tools/kit/KitWriter.h"
+#include "tests/support/KitFolder.h"
 
 namespace {
 
 // A program folder with the kit, a resource set with the chat list, a memo with lines.
 struct TChatBench {
   explicit TChatBench(int lines) {
-    SetProgramFolder(folder.Path());
-    SetScreenScale(1.0L);
-    WriteKit(folder.Path());
-    InitializeVFS({folder.Path() / kKitPackageName});
     game = std::make_unique<VGameBase>(GraphicFactory(), &screen, 1);
     game->LoadXml("pic\\SystemTool\\SystemTool.xml");
     game->LoadXml("pic\\Chat\\Chat.xml");
@@ -40,17 +32,13 @@ struct TChatBench {
     memo->GetText()->MeasureLines(*surface);
     for (int i = 0; i < lines; ++i) addLine(i);
   }
-  ~TChatBench() {
-    game.reset();
-    FinalizeVFS();
-  }
   void addLine(int i) {
     memo->AddChatLine("player" + std::to_string(i % 17), i % 3 ? "" : "friend", said + std::to_string(i),
                       static_cast<uint8_t>(i % 6), false);
   }
   void repaint() { game->GetEngine().Paint(surface.get(), memo->GetBoundsRect(), {}); }
 
-  TTempFolder folder;
+  TKitFolder kit;
   NullScreen screen;
   std::unique_ptr<VGameBase> game;
   VChatMemoSprite* memo = nullptr;

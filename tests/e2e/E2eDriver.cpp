@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "foundation/LocalCfg.h"
-#include "foundation/VirtualFileSystem.h"
 #include "graphics/ScreenScale.h"
 #include "graphics/Y_PixelsBuf.h"
 #include "hall/HallDoc.h"
@@ -27,7 +26,6 @@
 #include "sprites/y_Impl.h"
 #include "table/InRoomDoc.h"
 #include "tests/support/LoopbackPeers.h"
-#include "tools/kit/KitWriter.h"
 
 TE2eOptions GuidedTableOptions() {
   TE2eOptions o;
@@ -37,13 +35,7 @@ TE2eOptions GuidedTableOptions() {
   return o;
 }
 
-TE2eDriver::TE2eDriver(TE2eOptions options) : program_(folder_.Path() / "game"), savedFolder_(ProgramFolder()) {
-  std::filesystem::create_directories(program_);
-  SetProgramFolder(program_);
-  SetScreenScale(1.0L);
-  WriteKit(program_);
-  InitializeVFS({program_ / kKitPackageName});
-
+TE2eDriver::TE2eDriver(TE2eOptions options) : kit_("game") {
   TPracticeOptions serverOptions;
   serverOptions.Halls = std::move(options.Halls);
   if (!options.HallScript.empty()) serverOptions.HallScript = ParseScript(options.HallScript);
@@ -59,7 +51,7 @@ TE2eDriver::TE2eDriver(TE2eOptions options) : program_(folder_.Path() / "game"),
   server_ = std::make_unique<TPracticeServer>(std::move(serverOptions));
   std::string error;
   if (!server_->Start(error)) throw std::runtime_error("practice server: " + error);
-  server_->WriteLocalSettings(program_);
+  server_->WriteLocalSettings(kit_.Path());
   // What the client reads first of all at start-up.
   LoadLocalCfg();
 }
@@ -67,8 +59,6 @@ TE2eDriver::TE2eDriver(TE2eOptions options) : program_(folder_.Path() / "game"),
 TE2eDriver::~TE2eDriver() {
   server_->Stop();
   CloseLocalCfg();
-  FinalizeVFS();
-  SetProgramFolder(savedFolder_);
 }
 
 namespace {

@@ -24,7 +24,7 @@
 #include "graphics/Y_Types.h"
 #include "hall/HallDocBase.h"
 #include "sprites/Sprites.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/KitFolder.h"
 #include "tools/practice-server/PracticeServer.h"
 
 class AbstractScreen;
@@ -95,7 +95,7 @@ class TE2eDriver {
 
   // The program folder; the client's per-user files (the cookie file) go to the scratch
   // folder above it, never to the system's temporary folder.
-  const std::filesystem::path& Folder() const { return program_; }
+  const std::filesystem::path& Folder() const { return kit_.Path(); }
   TPracticeServer& Server() { return *server_; }
 
   // The scene the client shows now, as the probe reports it ("" before the first).
@@ -117,9 +117,7 @@ class TE2eDriver {
   static std::filesystem::path ScreensFolder();
 
  private:
-  TTempFolder folder_;
-  std::filesystem::path program_;
-  std::filesystem::path savedFolder_;
+  TKitFolder kit_;
   std::unique_ptr<TPracticeServer> server_;
   std::function<std::string()> sceneProbe_;
   std::mutex mutex_;

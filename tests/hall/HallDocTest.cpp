@@ -35,7 +35,7 @@
 #include "graphics/GraphicInter.h"
 #include "hall/HallProcess.h"
 #include "sprites/graphicFactoryInter.h"
-#include "tests/shell/ShellKitFixture.h"
+#include "tests/support/KitFolder.h"
 #include "widgets/MemoSprite.h"
 
 namespace {
@@ -736,7 +736,7 @@ TEST_F(HallDocTest, ThePhotoReportsFillTheHallDataAndTheJoinRecord) {
 }
 
 TEST_F(HallDocTest, GatheredRefreshesLeaveTheHallScreenAsRefreshingAtEachMessageDoes) {
-  TShellKitFolder kit;
+  TKitFolder kit;
   std::vector<std::string> burst;
   for (int n = 0; n < 60; ++n)
     burst.push_back("[sh_UI]user" + std::to_string(n) + "\r" + std::to_string(100 * n) + "\r1\r1\r2\r1\r2\r1");

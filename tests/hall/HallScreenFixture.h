@@ -13,8 +13,8 @@
 #include "model/InHallType.h"
 #include "platform/MessageLoop.h"
 #include "sprites/Sprites.h"
-#include "tests/shell/ShellKitFixture.h"
 #include "tests/support/HallFixtures.h"
+#include "tests/support/KitFolder.h"
 
 // Every call, as "Operation(arg|arg)".
 class TRecordingHallListener : public IHallListener {
@@ -144,7 +144,7 @@ struct THallScreenFixture {
     engine.MouseUp(TMouseButton::mbLeft, 0, x, y);
   }
 
-  TShellKitFolder kit;
+  TKitFolder kit;
   THallData data;
   TRecordingHallListener listener;
   THallProcessPtr hall = CreateHallProcess(nullptr, nullptr);

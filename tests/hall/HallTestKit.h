@@ -11,16 +11,12 @@
 #include <vector>
 
 #include "foundation/LocalCfg.h"
-#include "foundation/VirtualFileSystem.h"
-#include "graphics/ScreenScale.h"
 #include "graphics/Y_PixelsBuf.h"
-#include "platform/Paths.h"
 #include "sprites/GameBase.h"
 #include "sprites/graphicFactoryInter.h"
+#include "tests/support/KitFolder.h"
 #include "tests/support/NullScreen.h"
-#include "tests/support/TempFolder.h"
 #include "tools/kit/KitManifest.h"
-#include "tools/kit/KitWriter.h"
 #include "widgets/HintSprite.h"
 
 inline const std::vector<std::string>& HallKitLists() {
@@ -31,22 +27,8 @@ inline const std::vector<std::string>& HallKitLists() {
 
 class HallKitTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    savedFolder_ = ProgramFolder();
-    savedPath_ = LocalCfg.VisualizePath;
-    SetProgramFolder(folder.Path());
-    SetScreenScale(1.0L);
-    WriteKit(folder.Path());
-    InitializeVFS({folder.Path() / kKitPackageName});
-    LocalCfg.VisualizePath = kKitVisualizePath;
-  }
-  void TearDown() override {
-    game.reset();
-    FinalizeVFS();
-    LocalCfg.VisualizePath = savedPath_;
-    SetProgramFolder(savedFolder_);
-    SetScreenScale(1.0L);
-  }
+  void SetUp() override { LocalCfg.VisualizePath = kKitVisualizePath; }
+  void TearDown() override { game.reset(); }
 
   // A resource set with the given lists (the hall's by default), made after the scale is set.
   VGameBase& LoadGame(const std::vector<std::string>& lists = HallKitLists()) {
@@ -56,13 +38,9 @@ class HallKitTest : public ::testing::Test {
     return *game;
   }
 
-  TTempFolder folder;
+  TKitFolder kit;
   NullScreen screen;
   std::unique_ptr<VGameBase> game;
-
- private:
-  std::filesystem::path savedFolder_;
-  std::string savedPath_;
 };
 
 // The plain text a memo shows, its lines joined.

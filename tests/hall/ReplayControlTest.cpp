@@ -196,7 +196,7 @@ TEST_F(ReplayCopyTest, TheCopiedShareTextOfAGbkRecorderImportsElsewhere) {
 
   // Another player's client stores the pasted text with the header check, into a file of
   // its own, and finds the same game there.
-  const std::filesystem::path other = folder.Path() / "other" / "KRTReplay.rpy";
+  const std::filesystem::path other = kit.Path() / "other" / "KRTReplay.rpy";
   std::filesystem::create_directories(other.parent_path());
   TReplayReadFile importer(std::string(kReplayGameCode), kReplayMaxKept, kReplayMaxUnkept, other);
   ASSERT_TRUE(importer.AddSharedText(*copied, true));

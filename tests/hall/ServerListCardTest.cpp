@@ -8,7 +8,7 @@
 #include "platform/MessageLoop.h"
 #include "shell/ServerProcess.h"
 #include "shell/ZelvarLeagueData.h"
-#include "tests/shell/ShellKitFixture.h"
+#include "tests/support/KitFolder.h"
 #include "tools/kit/KitManifest.h"
 
 namespace {
@@ -16,7 +16,7 @@ namespace {
 TEST(ServerListCard, TheListShowsTheOwnCardFromTheRegisteredFactory) {
   for (long double scale : {1.0L, 800.0L / 1024.0L}) {
     SCOPED_TRACE(testing::Message() << "scale " << static_cast<double>(scale));
-    TShellKitFolder kit;
+    TKitFolder kit;
     SetScreenScale(scale);
     LocalCfg.VisualizePath = kKitVisualizePath;
     SceneFactories().ServerListCard = CreateServerListCard;
@@ -55,7 +55,7 @@ TEST(ServerListCard, TheListShowsTheOwnCardFromTheRegisteredFactory) {
     SceneFactories().ServerListCard = nullptr;
   }
   // Without a factory the list has no card.
-  TShellKitFolder kit;
+  TKitFolder kit;
   TServerProcess scene{nullptr, nullptr};
   scene.Start();
   EXPECT_EQ(scene.PlayerCard(), nullptr);

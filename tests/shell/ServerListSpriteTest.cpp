@@ -11,7 +11,7 @@
 #include "sprites/GameBase.h"
 #include "sprites/MotiveFrame.h"
 #include "sprites/graphicFactoryInter.h"
-#include "tests/shell/ShellKitFixture.h"
+#include "tests/support/KitFolder.h"
 #include "widgets/MemoSprite.h"
 
 namespace {
@@ -60,7 +60,7 @@ struct ListFixture {
   VServerListCellSprite* cell(int n) { return static_cast<VServerListCellSprite*>(list->Page().Line(0)->Cell(n)); }
   VServerListCellValue* value(int n) { return static_cast<VServerListCellValue*>(cell(n)->Data()); }
 
-  TShellKitFolder kit;
+  TKitFolder kit;
   VGameBase base{GraphicFactory(), nullptr, 1};
   VServerListSprite* list = nullptr;
 };
@@ -211,7 +211,7 @@ TEST(ServerList, HoverAndClickThroughTheEngine) {
 }
 
 TEST(ServerList, FlashButtonShowsItsStateClipAndClicksOnRelease) {
-  TShellKitFolder kit;
+  TKitFolder kit;
   VGameBase base{GraphicFactory(), nullptr, 1};
   base.LoadXml("Server.xml");
   VFlashButton* button = base.GetEngine().AddSprite(std::make_unique<VFlashButton>(base, 70, "PropCity"));
@@ -242,7 +242,7 @@ TEST(ServerList, FlashButtonShowsItsStateClipAndClicksOnRelease) {
 }
 
 TEST(ServerList, StoreHintShowsOutsideTextAsItIs) {
-  TShellKitFolder kit;
+  TKitFolder kit;
   VGameBase base{GraphicFactory(), nullptr, 1};
   base.LoadXml("Server.xml");
   VStoreHintSprite* hint = base.GetEngine().AddSprite(std::make_unique<VStoreHintSprite>(base));

@@ -18,7 +18,7 @@
 #include "widgets/HintSprite.h"
 #include "sprites/ColorFlash.h"
 #include "sprites/MotiveFrame.h"
-#include "tests/shell/ShellKitFixture.h"
+#include "tests/support/KitFolder.h"
 #include "tests/support/MemoryClipboard.h"
 #include "widgets/MemoSprite.h"
 
@@ -61,7 +61,7 @@ struct SceneFixture {
     engine.MouseUp(TMouseButton::mbLeft, 0, x, y);
   }
 
-  TShellKitFolder kit;
+  TKitFolder kit;
   TServerProcess scene{nullptr, nullptr};
   int finishes = 0;
 };
@@ -151,7 +151,7 @@ TEST(ServerScene, LeftColumnByTheLeague) {
 }
 
 TEST(ServerScene, ACellClickEndsWithCodeFourAndTheMovedIndex) {
-  TShellKitFolder kit;
+  TKitFolder kit;
   LocalCfg.UserName = LocalCfg.LastLoginServerUserName = "me";
   LocalCfg.LastLoginServerName = "S10";
   LocalCfg.LastLoginServerDelayTime = 300;
@@ -255,7 +255,7 @@ TEST(ServerScene, StoreOpensItsPageAndRenewsTheLink) {
 }
 
 TEST(ServerScene, StoreHintRules) {
-  TShellKitFolder kit;
+  TKitFolder kit;
   LoadLocalCfg();
   LocalCfg.PropCityHint = true;
   TtagMainServerData d = Data(2);

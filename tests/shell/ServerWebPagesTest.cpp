@@ -13,9 +13,9 @@
 #include "shell/ServerProcess.h"
 #include "shell/SystemTool.h"
 #include "shell/WebBrowserSprite.h"
-#include "tests/shell/ShellKitFixture.h"
 #include "tests/shell/WebServiceFixture.h"
 #include "tests/support/FakeWebView.h"
+#include "tests/support/KitFolder.h"
 #include "tests/support/NullScreen.h"
 
 namespace {
@@ -71,7 +71,7 @@ class ServerWebPages : public TWebServiceFixture {
     leagueView().Events.WebBridgeCall(command, true, service.Url("/league?key=x"));
   }
 
-  TShellKitFolder kit;
+  TKitFolder kit;
   FakeWebEngine engine;
   std::unique_ptr<PlatformWindow> window;
   std::unique_ptr<WindowScreen> screen;

@@ -10,18 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "foundation/VirtualFileSystem.h"
-#include "graphics/ScreenScale.h"
 #include "graphics/Y_PixelsBuf.h"
-#include "platform/Paths.h"
 #include "sprites/BitmapClip.h"
 #include "sprites/GameBase.h"
 #include "sprites/graphicFactoryInter.h"
 #include "table/CardSprite.h"
 #include "table/HandCard.h"
+#include "tests/support/KitFolder.h"
 #include "tests/support/NullScreen.h"
-#include "tests/support/TempFolder.h"
-#include "tools/kit/KitWriter.h"
 
 // The flat colour of cell i of a code-drawn clip: opaque and different for every cell.
 inline TARGBColor32 CellColour(int32_t i) {
@@ -62,27 +58,14 @@ inline std::unique_ptr<AbstractSurface> MakeTarget(int32_t width, int32_t height
 class CardKitTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    savedFolder_ = ProgramFolder();
-    SetProgramFolder(folder.Path());
-    SetScreenScale(1.0L);
-    WriteKit(folder.Path());
-    InitializeVFS({folder.Path() / kKitPackageName});
     game = std::make_unique<VGameBase>(GraphicFactory(), &screen, 1);
     game->LoadXml("PaiRoom.xml");
   }
-  void TearDown() override {
-    game.reset();
-    FinalizeVFS();
-    SetProgramFolder(savedFolder_);
-    SetScreenScale(1.0L);
-  }
+  void TearDown() override { game.reset(); }
 
   VBitmapClip* Clip(const std::string& name) { return game->GetClips().GetClip(name); }
 
-  TTempFolder folder;
+  TKitFolder kit;
   NullScreen screen;
   std::unique_ptr<VGameBase> game;
-
- private:
-  std::filesystem::path savedFolder_;
 };

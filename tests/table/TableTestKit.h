@@ -9,16 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "foundation/VirtualFileSystem.h"
-#include "graphics/ScreenScale.h"
 #include "graphics/Y_PixelsBuf.h"
-#include "platform/Paths.h"
 #include "sprites/GameBase.h"
 #include "sprites/graphicFactoryInter.h"
+#include "tests/support/KitFolder.h"
 #include "tests/support/NullScreen.h"
-#include "tests/support/TempFolder.h"
 #include "tools/kit/KitManifest.h"
-#include "tools/kit/KitWriter.h"
 
 inline const std::vector<std::string>& TableKitLists() {
   static const std::vector<std::string> lists = {"PaiRoom.xml",
@@ -31,22 +27,7 @@ inline const std::vector<std::string>& TableKitLists() {
 
 class TableKitTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    savedFolder_ = ProgramFolder();
-    // One below the scratch folder: the per-user cookie file lies above the program folder.
-    programFolder = folder.Path() / "client";
-    std::filesystem::create_directories(programFolder);
-    SetProgramFolder(programFolder);
-    SetScreenScale(1.0L);
-    WriteKit(programFolder);
-    InitializeVFS({programFolder / kKitPackageName});
-  }
-  void TearDown() override {
-    game.reset();
-    FinalizeVFS();
-    SetProgramFolder(savedFolder_);
-    SetScreenScale(1.0L);
-  }
+  void TearDown() override { game.reset(); }
 
   VGameBase& LoadGame(const std::vector<std::string>& lists = TableKitLists()) {
     game.reset();
@@ -60,13 +41,10 @@ class TableKitTest : public ::testing::Test {
     for (int t = 0; t < total; t += step) game->GetEngine().Tick(static_cast<uint32_t>(step));
   }
 
-  TTempFolder folder;
-  std::filesystem::path programFolder;
+  // One below the scratch folder: the per-user cookie file lies above the program folder.
+  TKitFolder kit{"client"};
   NullScreen screen;
   std::unique_ptr<VGameBase> game;
-
- private:
-  std::filesystem::path savedFolder_;
 };
 
 // A surface of the given size cleared to colour.

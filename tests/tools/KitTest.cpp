@@ -24,6 +24,7 @@
 #include "sprites/SurfaceList.h"
 #include "sprites/graphicFactoryInter.h"
 #include "sprites/xmlCreateFactory.h"
+#include "tests/support/KitFolder.h"
 #include "tests/support/TempFolder.h"
 #include "tools/kit/KitSampleLog.h"
 #include "tools/kit/KitWriter.h"
@@ -49,23 +50,7 @@ std::map<std::string, std::string> filesOf(const std::filesystem::path& folder) 
 // The kit written into a fresh folder that is the program folder, its package mounted.
 class KitFolderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    saved_ = ProgramFolder();
-    SetProgramFolder(folder.Path());
-    SetScreenScale(1.0L);
-    written = WriteKit(folder.Path());
-    InitializeVFS({folder.Path() / kKitPackageName});
-  }
-  void TearDown() override {
-    FinalizeVFS();
-    SetProgramFolder(saved_);
-  }
-
-  TTempFolder folder;
-  std::vector<std::string> written;
-
- private:
-  std::filesystem::path saved_;
+  TKitFolder kit;
 };
 
 TEST_F(KitFolderTest, EveryListParsesAndEveryNameOfTheManifestResolvesToItsPicture) {
@@ -127,7 +112,7 @@ TEST_F(KitFolderTest, TheLoadersNamesAreInTheManifest) {
     EXPECT_TRUE(sounds.count(name)) << name;
   for (const char* name : {"pic\\hand.cur", "Cursor.PNG", "SoundCfg.vol"}) EXPECT_TRUE(files.count(name)) << name;
   for (const auto& f : KitManifest().Files)
-    EXPECT_TRUE(std::count(written.begin(), written.end(), f.Name)) << f.Name;
+    EXPECT_TRUE(std::count(kit.Written().begin(), kit.Written().end(), f.Name)) << f.Name;
 }
 
 TEST_F(KitFolderTest, ThePackageDirectoryPassesThePackageReader) {
