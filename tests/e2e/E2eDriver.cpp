@@ -12,6 +12,7 @@
 #include "hall/HallDoc.h"
 #include "hall/ServerListCard.h"
 #include "net/GameMessageFormat.h"
+#include "platform/MessageLoop.h"
 #include "platform/Paths.h"
 #include "platform/PlatformWindow.h"
 #include "platform/TextCodec.h"
@@ -155,6 +156,19 @@ TPoint middleOf(AbstractSprite& sprite) {
 }
 
 }  // namespace
+
+TE2eWatcher::TE2eWatcher(std::function<void()> check)
+    : thread_([this, check = std::move(check)] {
+        while (!stop_) {
+          PostCallTo(0, check);
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+      }) {}
+
+TE2eWatcher::~TE2eWatcher() {
+  stop_ = true;
+  thread_.join();
+}
 
 VFlashButton* FindFlashButton(VSpriteEngine& engine, std::string_view family) {
   return FindSprite<VFlashButton>(engine, [family](VFlashButton& button) { return button.Family() == family; });

@@ -12,6 +12,7 @@
 #include <SDL_keycode.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -19,6 +20,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "graphics/Y_Types.h"
@@ -72,6 +74,20 @@ T* FindSprite(VSpriteEngine& engine, const std::function<bool(T&)>& accepts = {}
   }
   return nullptr;
 }
+
+// Posts check to the GUI thread every 20 ms while it lives, so the check also runs inside
+// the nested loop of a modal box (to take the box's picture and answer it).
+class TE2eWatcher {
+ public:
+  explicit TE2eWatcher(std::function<void()> check);
+  ~TE2eWatcher();
+  TE2eWatcher(const TE2eWatcher&) = delete;
+  TE2eWatcher& operator=(const TE2eWatcher&) = delete;
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
 
 struct TE2eOptions {
   std::vector<TPracticeHall> Halls;  // empty: the server's default hall

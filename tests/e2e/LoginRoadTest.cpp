@@ -5,11 +5,8 @@
 
 #include <SDL.h>
 
-#include <atomic>
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "foundation/LocalCfg.h"
@@ -30,26 +27,6 @@
 #include "widgets/UnitfrmMessageBox.h"
 
 namespace {
-
-// Posts check to the GUI thread every 20 ms until stopped, so it also runs inside modal loops.
-class Watcher {
- public:
-  explicit Watcher(std::function<void()> check)
-      : thread_([this, check = std::move(check)] {
-          while (!stop_) {
-            PostCallTo(0, check);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-          }
-        }) {}
-  ~Watcher() {
-    stop_ = true;
-    thread_.join();
-  }
-
- private:
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-};
 
 TEST(Road, TheLoginDialogLogsOnAndTheMainWindowShows) {
   TLogFolder logs;
@@ -86,7 +63,7 @@ TEST(Road, TheLoginDialogLogsOnAndTheMainWindowShows) {
   // The refusal's box: its picture, then OK.
   bool boxSeen = false;
   std::string boxText;
-  Watcher closeBoxes([&] {
+  TE2eWatcher closeBoxes([&] {
     TfrmMessageBox* box = TfrmMessageBox::Active();
     if (box == nullptr || box->GetModalResult() != kModalResultNone) return;
     boxSeen = true;
