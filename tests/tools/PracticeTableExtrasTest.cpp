@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
+#include "model/ReplayServer.h"
 #include "net/GameMessageFormat.h"
 #include "tools/practice-server/PracticeScript.h"
 #include "tools/practice-server/PracticeTable.h"
@@ -34,8 +36,8 @@ TEST(PracticeTableExtras, TheExtrasComeAfterTheBuryAndBeforeTheFirstTrickWithThe
   const size_t firstTrick = indexOf(names, "<[sg_Da_Pai_Select]");
   ASSERT_LT(bury, names.size());
   ASSERT_LT(firstTrick, names.size());
-  const std::vector<std::string> inOrder = {"<[sg_Chat]",         "<[s_Pet_Info]",       "<[s_Pet_Feed]",
-                                            "<[s_Pet_SpitMoney]", "<[sg_Svr_Replace]",   ">[cg_Svr_Replace]",
+  const std::vector<std::string> inOrder = {"<[sg_Svr_Replace]",  ">[cg_Svr_Replace]",   "<[sg_Chat]",
+                                            "<[s_Pet_Info]",      "<[s_Pet_Feed]",       "<[s_Pet_SpitMoney]",
                                             ">[c_Consortia_ReplyInvite]", "<[sg_Consortia_MatchInfo]",
                                             "<[sg_Consortia_MatchComplete]", "<[sg_Consortia_MatchEnd]"};
   size_t last = bury;
@@ -71,6 +73,43 @@ TEST(PracticeTableExtras, TheSecondChatLineAndThePetAreThePlayersAndTheCupsGoToT
   }
   EXPECT_EQ(chatsToPlayer, 1);
   EXPECT_EQ(cups, 2);
+}
+
+TEST(PracticeTableExtras, TheGuidedReplayIsTheHandsMessagesToTheSettlementAsTheReplayFileKeepsThem) {
+  std::vector<std::string> wanted;
+  for (const std::string& name : stepNames(ParseScript(PracticeGuidedHandScript()))) {
+    if (name[0] != '<') continue;
+    wanted.push_back(name.substr(2, name.size() - 3));
+    if (name == "<[sg_Win_Balance]") break;
+  }
+  const TReplayMsgArray messages = SplitReplayGameText(PracticeGuidedReplayText("005", "e2e"));
+  std::vector<std::string> names;
+  for (const TReplayMsg& m : messages) names.push_back(SplitReplayMessage(m.Text).Name);
+  ASSERT_EQ(names, wanted);
+
+  // Seated and dealt at once, then a message a second.
+  size_t paced = 0;
+  while (paced < names.size() && names[paced] != "sg_JiaoFen_Select") ++paced;
+  ASSERT_LT(paced, names.size());
+  for (size_t i = 1; i < messages.size(); ++i)
+    EXPECT_EQ(messages[i].Time - messages[i - 1].Time, i < paced ? 0 : 1) << names[i];
+
+  // The recorder takes the game id as a game of table "005" with the join value 100 (up to
+  // the settlement, which ends the game it records).
+  TReceivedMsgsEx recorder("/nonexistent/KRTReplay.rpy");
+  for (const TReplayMsg& m : messages) {
+    if (SplitReplayMessage(m.Text).Name == "sg_Win_Balance") break;
+    std::string live = m.Text;
+    for (size_t at = live.find(kReplayShownCr); at != std::string::npos; at = live.find(kReplayShownCr, at))
+      live.replace(at, kReplayShownCr.size(), "\r");
+    recorder.AddLine(live, true);
+  }
+  EXPECT_TRUE(recorder.Recording());
+  EXPECT_EQ(recorder.Header().IdPart5, "005");
+  EXPECT_EQ(recorder.Header().JoinValue, 100);
+  EXPECT_EQ(PracticeGuidedReplayId("005"), recorder.Header().IdPart1 + "_" + recorder.Header().IdPart2 + "_" +
+                                               recorder.Header().IdPart3 + "_100_005_" +
+                                               std::to_string(recorder.Header().IdPart6));
 }
 
 }  // namespace

@@ -66,9 +66,9 @@ std::string PracticeNextGameScript();
 // The whole hand: the steps above in order.
 std::string PracticeGuidedHandScript();
 
-// Around the game, after the bury: chat (one line to the player), the player's pet of the
-// kit's kind (hatched, fed 500, spitting money), the server's substitute until the player
-// cancels it, a guild invitation, and a guild match with two cups for the guild at the table.
+// Around the game, after the bury: the server's substitute until the player cancels it, chat
+// (one line to the player), the player's pet of the kit's kind (hatched, fed 500, spitting
+// money), a guild invitation, and a guild match with two cups for the guild at the table.
 inline constexpr const char* kPracticePetKind = "K";
 std::string PracticeGuildName();    // GBK
 std::string PracticeGuildPlayer();  // the hall user of that guild, who sits at the table
@@ -76,3 +76,10 @@ std::string PracticePetName();
 std::string PracticeGuidedExtrasScript();
 // The whole hand with those before the first trick.
 std::string PracticeGuidedHandWithExtrasScript();
+
+// The guided hand as the client's replay file keeps a game the player at seat 0 played at
+// table room: its received messages from the join to the settlement in the stored line form,
+// the seating and deal at the first second and one message a second after them, and the
+// game id the replay's header is made from ("_"-separated, the join value 100 fourth).
+std::string PracticeGuidedReplayText(const std::string& room, const std::string& name);
+std::string PracticeGuidedReplayId(const std::string& room);
