@@ -48,10 +48,7 @@ ReplayRecordFixture sharedGame() {
 
 TEST(DevFormsRoad, TheMessageTestServerFeedsTheHallAndTheReplayFormAddsASharedGame) {
   TLogFolder logs;
-  TE2eOptions options;
-  options.PracticeHall = true;
-  options.Halls = {{Gbk("练习场"), 5, 100, 25, 10}};
-  TE2eDriver driver(options);
+  TE2eDriver driver(PracticeHallOptions());
   TFakeFileDialogs dialogs;
   TMemoryClipboard clipboard;
   ASSERT_TRUE(std::filesystem::exists(driver.Folder() / kKitSampleLogName));

@@ -28,11 +28,16 @@
 #include "table/InRoomDoc.h"
 #include "tests/support/LoopbackPeers.h"
 
-TE2eOptions GuidedTableOptions() {
+TE2eOptions PracticeHallOptions() {
   TE2eOptions o;
   o.PracticeHall = true;
-  o.GuidedTable = true;
   o.Halls = {{Gbk("练习场"), 5, 100, 25, 10}};
+  return o;
+}
+
+TE2eOptions GuidedTableOptions() {
+  TE2eOptions o = PracticeHallOptions();
+  o.GuidedTable = true;
   return o;
 }
 

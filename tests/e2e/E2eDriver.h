@@ -99,7 +99,9 @@ struct TE2eOptions {
   bool TableExtras = false;          // with chat, pet, substitute and guild before the first trick
 };
 
-// The practice hall of the practice area alone, whose table join plays the guided hand.
+// The practice hall of the practice area alone, with its start and answers.
+TE2eOptions PracticeHallOptions();
+// The same, its table join playing the guided hand.
 TE2eOptions GuidedTableOptions();
 
 class TE2eDriver {

@@ -13,7 +13,6 @@
 #include "hall/HallDoc.h"
 #include "hall/HallProcess.h"
 #include "hall/ZelvarLeagueSprite.h"
-#include "platform/TextCodec.h"
 #include "shell/MainForm.h"
 #include "sprites/ScreenInter.h"
 #include "tests/e2e/E2eDriver.h"
@@ -23,10 +22,8 @@ namespace {
 
 TEST(HallLeagueRoad, TheMatchMessagesShowTheLeagueAndTheBeginOpensItsPanel) {
   TLogFolder logs;
-  TE2eOptions options;
-  options.PracticeHall = true;
+  TE2eOptions options = PracticeHallOptions();
   options.LeagueMessages = true;
-  options.Halls = {{Gbk("练习场"), 5, 100, 25, 10}};
   TE2eDriver driver(options);
   TE2eRoad road("e2e", "secret");
   ASSERT_TRUE(road.Started()) << road.Error();

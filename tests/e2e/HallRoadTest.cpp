@@ -26,10 +26,7 @@ namespace {
 
 TEST(HallRoad, IntoTheHallKeptAliveToATableBackAndLinkLost) {
   TLogFolder logs;
-  TE2eOptions options;
-  options.PracticeHall = true;
-  options.Halls = {{Gbk("练习场"), 5, 100, 25, 10}};
-  TE2eDriver driver(options);
+  TE2eDriver driver(PracticeHallOptions());
   TE2eRoad road("e2e", "secret");
   ASSERT_TRUE(road.Started()) << road.Error();
 

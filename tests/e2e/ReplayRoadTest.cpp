@@ -59,10 +59,7 @@ TReplayRecordHeader practiceHeader(int32_t k) {
 
 TEST(ReplayRoad, TheLogonSendsThePendingBlacklistAndTheListKeepsAndPlaysAGame) {
   TLogFolder logs;
-  TE2eOptions options;
-  options.PracticeHall = true;
-  options.Halls = {{Gbk("练习场"), 5, 100, 25, 10}};
-  TE2eDriver driver(options);
+  TE2eDriver driver(PracticeHallOptions());
   // Replays written: the start-up makes the replay server on the program's replay file.
   LocalCfg.IsWriteReplayFile = true;
   {

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "hall/HallDoc.h"
-#include "platform/TextCodec.h"
 #include "shell/MainForm.h"
 #include "sprites/ScreenInter.h"
 #include "table/InRoomDoc.h"
@@ -48,10 +47,8 @@ class WatchedTable final : public ITableScene {
 
 TEST(TableRoad, APracticeTableSendsThePlayerBackToTheHall) {
   TLogFolder logs;
-  TE2eOptions options;
-  options.PracticeHall = true;
+  TE2eOptions options = PracticeHallOptions();
   options.TableSendsOut = true;
-  options.Halls = {{Gbk("练习场"), 5, 100, 25, 10}};
   TE2eDriver driver(options);
   TE2eRoad road("e2e", "secret");
   ASSERT_TRUE(road.Started()) << road.Error();
