@@ -202,12 +202,24 @@ void plainFadeSpan(TARGBColor32* dst, const TARGBColor32* src, uint32_t alpha, i
   for (int32_t i = 0; i < count; ++i) dst[i] = jointBlend(dst[i], src[i], alpha);
 }
 
+TARGBColor32* rowAt(TARGBColor32* dst, int32_t pitch, int32_t r) {
+  return reinterpret_cast<TARGBColor32*>(reinterpret_cast<uint8_t*>(dst) + ptrdiff_t(r) * pitch);
+}
+
+void plainFillRows(TARGBColor32* dst, int32_t pitch, TARGBColor32 colour, int32_t count, int32_t rows) {
+  for (int32_t r = 0; r < rows; ++r) plainFillSpan(rowAt(dst, pitch, r), colour, count);
+}
+
+void plainBlendColorRows(TARGBColor32* dst, int32_t pitch, TARGBColor32 colour, int32_t count, int32_t rows) {
+  for (int32_t r = 0; r < rows; ++r) plainBlendColorSpan(rowAt(dst, pitch, r), colour, count);
+}
+
 constexpr TSpanRoutines kPlainTable = {
     plainBlendPixel,     plainBlendPixelAlways,  plainMulAddPixel,       plainFillSpan,
     plainBlendColorSpan, plainBlendColorColumn,  plainModulateSpan,      plainAddSpan,
     plainAlphaBlendSpan, plainBlendSpan,         plainCopySpan,          plainDownsample2x2Span,
     plainAverageRowsSpan, plainHalveSpan,        plainDownsample4To3Span, plainBlendMaskRows,
-    plainFadeSpan,
+    plainFadeSpan,        plainFillRows,         plainBlendColorRows,
 };
 
 TSpanRoutines makeVectorTable(bool avx2) {

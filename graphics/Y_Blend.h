@@ -59,6 +59,10 @@ struct TSpanRoutines {
   // Per channel (Cd*(255-Alpha) + Cs*Alpha) / 256; the source alpha is ignored. Both
   // forms alike.
   void (*FadeSpan)(TARGBColor32* dst, const TARGBColor32* src, uint32_t alpha, int32_t count);
+  // FillSpan and BlendColorSpan on rows spans of count pixels, each pitch bytes after the
+  // one before: a rectangle in one call.
+  void (*FillRows)(TARGBColor32* dst, int32_t pitch, TARGBColor32 colour, int32_t count, int32_t rows);
+  void (*BlendColorRows)(TARGBColor32* dst, int32_t pitch, TARGBColor32 colour, int32_t count, int32_t rows);
 };
 
 // The table in use: the processor's choice, or the plain forms when forced (CPUInf.h).

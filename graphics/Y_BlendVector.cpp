@@ -84,31 +84,75 @@ inline __m128i lerp16(__m128i s, __m128i d, __m128i a) {
   return _mm_srli_epi16(sum, 8);
 }
 
-void sse2FillSpan(TARGBColor32* dst, TARGBColor32 colour, int32_t count) {
-  const __m128i c = _mm_set1_epi32(static_cast<int>(colour));
+inline TARGBColor32* rowAt(TARGBColor32* dst, int32_t pitch, int32_t r) {
+  return reinterpret_cast<TARGBColor32*>(reinterpret_cast<uint8_t*>(dst) + ptrdiff_t(r) * pitch);
+}
+
+// From four pixels on, the last step ends at the row's end over pixels already done:
+// short rows (the edges of rectangles cut by others) take no pixel-by-pixel tail.
+inline void sse2FillRow(TARGBColor32* dst, __m128i c, TARGBColor32 colour, int32_t count) {
+  if (count < 4) {
+    for (int32_t i = 0; i < count; ++i) dst[i] = colour;
+    return;
+  }
   int32_t i = 0;
   for (; i + 8 <= count; i += 8) {
     store(dst + i, c);
     store(dst + i + 4, c);
   }
-  for (; i + 4 <= count; i += 4) store(dst + i, c);
-  for (; i < count; ++i) dst[i] = colour;
+  if (i + 4 <= count) {
+    store(dst + i, c);
+    i += 4;
+  }
+  if (i < count) store(dst + count - 4, c);
+}
+
+void sse2FillSpan(TARGBColor32* dst, TARGBColor32 colour, int32_t count) {
+  sse2FillRow(dst, _mm_set1_epi32(static_cast<int>(colour)), colour, count);
+}
+
+void sse2FillRows(TARGBColor32* dst, int32_t pitch, TARGBColor32 colour, int32_t count, int32_t rows) {
+  const __m128i c = _mm_set1_epi32(static_cast<int>(colour));
+  for (int32_t r = 0; r < rows; ++r) sse2FillRow(rowAt(dst, pitch, r), c, colour, count);
+}
+
+// (Cd*(255-Ac) + Cs*Ac) >> 8 on four pixels; csa holds Cs*Ac, inv 255-Ac.
+struct TColourMix {
+  __m128i zero, csa, inv;
+  explicit TColourMix(TARGBColor32 colour) : zero(_mm_setzero_si128()) {
+    const uint32_t a = colour >> 24;
+    csa = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(colour)), zero),
+                          _mm_set1_epi16(static_cast<short>(a)));
+    inv = _mm_set1_epi16(static_cast<short>(255 - a));
+  }
+  __m128i operator()(__m128i d) const {
+    const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), inv), csa), 8);
+    const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), inv), csa), 8);
+    return _mm_packus_epi16(lo, hi);
+  }
+};
+
+// The last four are mixed from the pixels as they were before the steps overwrite some of
+// them, and stored last: every pixel gets its one mix.
+inline void sse2BlendColorRow(TARGBColor32* dst, const TColourMix& mix, TARGBColor32 colour, int32_t count) {
+  if (count < 4) {
+    for (int32_t i = 0; i < count; ++i) dst[i] = blendColourPixel(dst[i], colour, colour >> 24);
+    return;
+  }
+  const bool ragged = (count & 3) != 0;
+  const __m128i last = ragged ? mix(load(dst + count - 4)) : _mm_setzero_si128();
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4) store(dst + i, mix(load(dst + i)));
+  if (ragged) store(dst + count - 4, last);
 }
 
 void sse2BlendColorSpan(TARGBColor32* dst, TARGBColor32 colour, int32_t count) {
-  const uint32_t a = colour >> 24;
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i c16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(colour)), zero);
-  const __m128i csa = _mm_mullo_epi16(c16, _mm_set1_epi16(static_cast<short>(a)));
-  const __m128i inv = _mm_set1_epi16(static_cast<short>(255 - a));
-  int32_t i = 0;
-  for (; i + 4 <= count; i += 4) {
-    const __m128i d = load(dst + i);
-    const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), inv), csa), 8);
-    const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), inv), csa), 8);
-    store(dst + i, _mm_packus_epi16(lo, hi));
-  }
-  for (; i < count; ++i) dst[i] = blendColourPixel(dst[i], colour, a);
+  sse2BlendColorRow(dst, TColourMix(colour), colour, count);
+}
+
+void sse2BlendColorRows(TARGBColor32* dst, int32_t pitch, TARGBColor32 colour, int32_t count, int32_t rows) {
+  const TColourMix mix(colour);
+  for (int32_t r = 0; r < rows; ++r) sse2BlendColorRow(rowAt(dst, pitch, r), mix, colour, count);
 }
 
 // (Cd*(255-a) + Cs*a) / 256 in 16-bit lanes is exact: the sum is at most 65025.
@@ -354,8 +398,11 @@ AVX2_FN void avx2CopySpan(TARGBColor32* dst, const TARGBColor32* src, int32_t co
   for (; i < count; ++i) dst[i] = src[i];
 }
 
-AVX2_FN void avx2FillSpan(TARGBColor32* dst, TARGBColor32 colour, int32_t count) {
-  const __m256i c = _mm256_set1_epi32(static_cast<int>(colour));
+AVX2_FN inline void avx2FillRow(TARGBColor32* dst, __m256i c, TARGBColor32 colour, int32_t count) {
+  if (count < 8) {
+    sse2FillRow(dst, _mm256_castsi256_si128(c), colour, count);
+    return;
+  }
   int32_t i = 0;
   if (count >= 16 && (reinterpret_cast<uintptr_t>(dst) & 3) == 0) {
     // One unaligned store covers the start; aligned stores run from the next boundary.
@@ -370,24 +417,55 @@ AVX2_FN void avx2FillSpan(TARGBColor32* dst, TARGBColor32 colour, int32_t count)
     }
   }
   for (; i + 8 <= count; i += 8) store8(dst + i, c);
-  for (; i < count; ++i) dst[i] = colour;
+  if (i < count) store8(dst + count - 8, c);
+}
+
+AVX2_FN void avx2FillSpan(TARGBColor32* dst, TARGBColor32 colour, int32_t count) {
+  avx2FillRow(dst, _mm256_set1_epi32(static_cast<int>(colour)), colour, count);
+}
+
+AVX2_FN void avx2FillRows(TARGBColor32* dst, int32_t pitch, TARGBColor32 colour, int32_t count, int32_t rows) {
+  const __m256i c = _mm256_set1_epi32(static_cast<int>(colour));
+  for (int32_t r = 0; r < rows; ++r) avx2FillRow(rowAt(dst, pitch, r), c, colour, count);
+}
+
+struct TColourMix8 {
+  __m256i zero, csa, inv;
+  AVX2_FN explicit TColourMix8(TARGBColor32 colour) : zero(_mm256_setzero_si256()) {
+    const uint32_t a = colour >> 24;
+    csa = _mm256_mullo_epi16(_mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(colour)), zero),
+                             _mm256_set1_epi16(static_cast<short>(a)));
+    inv = _mm256_set1_epi16(static_cast<short>(255 - a));
+  }
+  AVX2_FN __m256i operator()(__m256i d) const {
+    const __m256i lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), inv), csa), 8);
+    const __m256i hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), inv), csa), 8);
+    return _mm256_packus_epi16(lo, hi);
+  }
+};
+
+// As sse2BlendColorRow, eight pixels a step.
+AVX2_FN inline void avx2BlendColorRow(TARGBColor32* dst, const TColourMix8& mix, const TColourMix& mix4,
+                                      TARGBColor32 colour, int32_t count) {
+  if (count < 8) {
+    sse2BlendColorRow(dst, mix4, colour, count);
+    return;
+  }
+  const bool ragged = (count & 7) != 0;
+  const __m256i last = ragged ? mix(load8(dst + count - 8)) : _mm256_setzero_si256();
+  int32_t i = 0;
+  for (; i + 8 <= count; i += 8) store8(dst + i, mix(load8(dst + i)));
+  if (ragged) store8(dst + count - 8, last);
 }
 
 AVX2_FN void avx2BlendColorSpan(TARGBColor32* dst, TARGBColor32 colour, int32_t count) {
-  const uint32_t a = colour >> 24;
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i c16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(colour)), zero);
-  const __m256i csa = _mm256_mullo_epi16(c16, _mm256_set1_epi16(static_cast<short>(a)));
-  const __m256i inv = _mm256_set1_epi16(static_cast<short>(255 - a));
-  int32_t i = 0;
-  for (; i + 8 <= count; i += 8) {
-    const __m256i d = load8(dst + i);
-    const __m256i lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), inv), csa), 8);
-    const __m256i hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), inv), csa), 8);
-    store8(dst + i, _mm256_packus_epi16(lo, hi));
-  }
-  leaveWide();
-  sse2BlendColorSpan(dst + i, colour, count - i);
+  avx2BlendColorRow(dst, TColourMix8(colour), TColourMix(colour), colour, count);
+}
+
+AVX2_FN void avx2BlendColorRows(TARGBColor32* dst, int32_t pitch, TARGBColor32 colour, int32_t count, int32_t rows) {
+  const TColourMix8 mix(colour);
+  const TColourMix mix4(colour);
+  for (int32_t r = 0; r < rows; ++r) avx2BlendColorRow(rowAt(dst, pitch, r), mix, mix4, colour, count);
 }
 
 AVX2_FN void avx2ModulateSpan(TARGBColor32* dst, const TARGBColor32* src, TARGBColor32 colour, int32_t count) {
@@ -486,6 +564,8 @@ void FillVectorSpanRoutines(TSpanRoutines& t, bool avx2) {
   // Glyph rows are short: four pixels a step serve both tables.
   t.BlendMaskRows = sse2BlendMaskRows;
   t.FadeSpan = avx2 ? avx2FadeSpan : sse2FadeSpan;
+  t.FillRows = avx2 ? avx2FillRows : sse2FillRows;
+  t.BlendColorRows = avx2 ? avx2BlendColorRows : sse2BlendColorRows;
 }
 
 void StreamFillSpan(TARGBColor32* dst, TARGBColor32 colour, int32_t count) {

@@ -79,8 +79,7 @@ void CopyWhole(const TPixelsBuf& dst, int32_t x, int32_t y, const TPixelsBuf& sr
 }
 
 void FillColor(const TPixelsBuf& buf, TARGBColor32 colour) {
-  const auto fill = SpanRoutines.FillSpan;
-  everyRow(buf, [&](TARGBColor32* d, int32_t n) { fill(d, colour, n); });
+  if (buf.Width > 0 && buf.Height > 0) SpanRoutines.FillRows(GetPixelPtr(buf, 0, 0), buf.Pitch, colour, buf.Width, buf.Height);
 }
 
 void FillRectColor(const TPixelsBuf& buf, int32_t x1, int32_t y1, int32_t x2, int32_t y2, TARGBColor32 colour) {
@@ -96,8 +95,8 @@ void BlendFill(const TPixelsBuf& buf, TARGBColor32 colour) {
     FillColor(buf, colour);
     return;
   }
-  const auto blend = SpanRoutines.BlendColorSpan;
-  everyRow(buf, [&](TARGBColor32* d, int32_t n) { blend(d, colour, n); });
+  if (buf.Width > 0 && buf.Height > 0)
+    SpanRoutines.BlendColorRows(GetPixelPtr(buf, 0, 0), buf.Pitch, colour, buf.Width, buf.Height);
 }
 
 void BlendFillRect(const TPixelsBuf& buf, int32_t x1, int32_t y1, int32_t x2, int32_t y2, TARGBColor32 colour) {

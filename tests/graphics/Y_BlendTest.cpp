@@ -533,6 +533,41 @@ TEST(MaskSpans, EveryBlendFormMatchesItsFormula) {
   }
 }
 
+// The rectangle forms against the one-row formula: every count and start, one to four
+// rows, colours clear, opaque and translucent; the pixels between the rows stay as they
+// were.
+TEST(RowSpans, FillAndBlendColourRowsMatchTheirFormula) {
+  std::mt19937 rng(47);
+  for (const Form& form : forms()) {
+    for (int count = 0; count <= 70; ++count) {
+      for (int start = 0; start < 4; ++start) {
+        for (int kind = 0; kind < 4; ++kind) {
+          const uint32_t a = kind == 0 ? 0u : kind == 1 ? 255u : rng() & 0xFF;
+          const Px colour = a << 24 | (rng() & 0xFFFFFF);
+          const int rows = 1 + int(rng() % 4);
+          const int pitch = count + 9;
+          std::vector<Px> dst(size_t(pitch) * rows + 8);
+          for (Px& p : dst) p = randomPixel(rng);
+          for (const bool blend : {false, true}) {
+            std::vector<Px> got = dst, want = dst;
+            for (int r = 0; r < rows; ++r)
+              for (int i = start; i < start + count; ++i) {
+                Px& w = want[size_t(r) * pitch + i];
+                w = blend ? joint(w, colour, a) : colour;
+              }
+            if (blend)
+              form.table->BlendColorRows(got.data() + start, pitch * 4, colour, count, rows);
+            else
+              form.table->FillRows(got.data() + start, pitch * 4, colour, count, rows);
+            ASSERT_EQ(got, want) << form.name << (blend ? " blend" : " fill") << " count " << count << " start "
+                                 << start << " rows " << rows << " colour " << std::hex << colour;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(MaskSpans, BlendAndReplace) {
   const uint8_t mask[5] = {0, 255, 128, 1, 64};
   auto blendAlways = [](Px d, Px c) {
