@@ -27,6 +27,7 @@
 #include "sprites/y_Impl.h"
 #include "table/InRoomDoc.h"
 #include "tests/support/LoopbackPeers.h"
+#include "tests/support/ScreenPictures.h"
 
 TE2eOptions PracticeHallOptions() {
   TE2eOptions o;
@@ -128,12 +129,7 @@ std::vector<std::string> TE2eDriver::Sent() {
 std::filesystem::path TE2eDriver::ScreensFolder() { return KORVATH_SCREENS_DIR; }
 
 std::filesystem::path TE2eDriver::Screenshot(std::string_view name, const TPixelsBuf& pixels) {
-  std::filesystem::create_directories(ScreensFolder());
-  const std::filesystem::path path = ScreensFolder() / (std::string(name) + ".png");
-  TBmpSurface surface;
-  surface.Assign(pixels);
-  SaveSurfaceAsPng(surface, path.string());
-  return path;
+  return SaveScreenPicture(ScreensFolder(), name, pixels);
 }
 
 AbstractSprite* FirstServerCell(AbstractScreen& screen) {

@@ -16,6 +16,7 @@
 #include "sprites/graphicFactoryInter.h"
 #include "tests/support/KitFolder.h"
 #include "tests/support/NullScreen.h"
+#include "tests/support/ScreenPictures.h"
 #include "tools/kit/KitManifest.h"
 #include "widgets/HintSprite.h"
 
@@ -59,16 +60,5 @@ inline std::string HintShownText(VHintSprite& hint) { return MemoShownText(*hint
 // The engine's whole tree painted over a dark desk, as "<build>/screens/<name>.png".
 inline std::filesystem::path WriteScreenshot(VSpriteEngine& engine, const std::string& name, int32_t width,
                                              int32_t height) {
-  std::unique_ptr<AbstractSurface> surface = GraphicFactory().CreateSurface();
-  surface->SetWidth(width);
-  surface->SetHeight(height);
-  surface->GetCanvas().Clear(0xFF1A2434, false);
-  engine.GetRoot().PaintTo(*surface, {}, 0, 0);
-  const std::filesystem::path folder = KORVATH_SCREENS_DIR;
-  std::filesystem::create_directories(folder);
-  const std::filesystem::path path = folder / (name + ".png");
-  TBmpSurface picture;
-  picture.Assign(SurfacePixels(*surface));
-  SaveSurfaceAsPng(picture, path.string());
-  return path;
+  return SaveEnginePicture(KORVATH_SCREENS_DIR, name, engine, width, height, 0xFF1A2434);
 }

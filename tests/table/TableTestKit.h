@@ -14,6 +14,7 @@
 #include "sprites/graphicFactoryInter.h"
 #include "tests/support/KitFolder.h"
 #include "tests/support/NullScreen.h"
+#include "tests/support/ScreenPictures.h"
 #include "tools/kit/KitManifest.h"
 
 inline const std::vector<std::string>& TableKitLists() {
@@ -65,13 +66,5 @@ inline TARGBColor32 PixelAt(AbstractSurface& surface, int32_t x, int32_t y) {
 // The engine's whole tree painted over a dark floor, as "<build>/screens/<name>.png".
 inline std::filesystem::path WriteTableScreenshot(VSpriteEngine& engine, const std::string& name,
                                                   int32_t width = 1024, int32_t height = 768) {
-  std::unique_ptr<AbstractSurface> surface = TableSurface(width, height, 0xFF1A2434);
-  engine.GetRoot().PaintTo(*surface, {}, 0, 0);
-  const std::filesystem::path out = KORVATH_SCREENS_DIR;
-  std::filesystem::create_directories(out);
-  const std::filesystem::path path = out / (name + ".png");
-  TBmpSurface picture;
-  picture.Assign(SurfacePixels(*surface));
-  SaveSurfaceAsPng(picture, path.string());
-  return path;
+  return SaveEnginePicture(KORVATH_SCREENS_DIR, name, engine, width, height, 0xFF1A2434);
 }
