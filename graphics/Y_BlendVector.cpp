@@ -205,19 +205,22 @@ void sse2AddSpan(TARGBColor32* dst, const TARGBColor32* src, int32_t count) {
 }
 
 // Four pixels: stored as they are when all are opaque, kept when all are clear, else
-// mixed (alpha 0 leaves the lerp at Cd exactly; alpha 255 must copy).
+// mixed. The mix takes each pixel's blue and red bytes in one register and its green and
+// alpha bytes in another, so one spread of the alphas serves both; alpha 0 leaves the mix
+// at Cd exactly, and alpha 255 counted as 256 makes it give Cs exactly, as a copy must.
 inline __m128i alphaBlend4(__m128i s, __m128i d) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000));
-  const __m128i sa = _mm_and_si128(s, alphaMask);
-  const __m128i opaque = _mm_cmpeq_epi32(sa, alphaMask);
+  const __m128i low = _mm_set1_epi16(0x00FF), high = _mm_set1_epi16(static_cast<short>(0xFF00));
+  const __m128i sOdd = _mm_srli_epi16(s, 8);
+  const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(sOdd, 0xF5), 0xF5);
+  const __m128i opaque = _mm_cmpeq_epi16(a, low);
   if (_mm_movemask_epi8(opaque) == 0xFFFF) return s;
-  if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, zero)) == 0xFFFF) return d;
-  const __m128i slo = _mm_unpacklo_epi8(s, zero), shi = _mm_unpackhi_epi8(s, zero);
-  const __m128i lo = lerp16(slo, _mm_unpacklo_epi8(d, zero), splatAlpha(slo));
-  const __m128i hi = lerp16(shi, _mm_unpackhi_epi8(d, zero), splatAlpha(shi));
-  const __m128i r = _mm_packus_epi16(lo, hi);
-  return _mm_or_si128(_mm_and_si128(opaque, s), _mm_andnot_si128(opaque, r));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi16(a, _mm_setzero_si128())) == 0xFFFF) return d;
+  const __m128i w = _mm_sub_epi16(a, opaque);
+  // Cd*256 + (Cs-Cd)*w, exact modulo 2^16 as the true value is at most 65280.
+  const __m128i even = _mm_add_epi16(_mm_slli_epi16(d, 8),
+                                     _mm_mullo_epi16(_mm_sub_epi16(_mm_and_si128(s, low), _mm_and_si128(d, low)), w));
+  const __m128i odd = _mm_add_epi16(_mm_and_si128(d, high), _mm_mullo_epi16(_mm_sub_epi16(sOdd, _mm_srli_epi16(d, 8)), w));
+  return _mm_or_si128(_mm_srli_epi16(even, 8), _mm_and_si128(odd, high));
 }
 
 void sse2AlphaBlendSpan(TARGBColor32* dst, const TARGBColor32* src, int32_t count) {
