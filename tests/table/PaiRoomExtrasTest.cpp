@@ -493,6 +493,7 @@ TEST_F(TableReplayTest, APauseDuringAChainLetsTheClocksRunUntilTheChainEnds) {
 }
 
 // ---- Pictures of the table's extras ------------------------------------------------------------
+// Named apart from the end-to-end road's pictures of the same moments, which show them live.
 
 TEST_F(TablePetsTest, PicturesOfChatPetsSubstituteAndCups) {
   chat.AddLine(Gbk("玩家1"), "", Gbk("大家好，好好打！"), 0, false);
@@ -510,28 +511,28 @@ TEST_F(TablePetsTest, PicturesOfChatPetsSubstituteAndCups) {
   for (int32_t seat = 0; seat < 4; ++seat) table.RefreshPet(seat);
   table.AddChatLine(Gbk("玩家2"), "me", Gbk("该你了，加油！"), 0, true);
   Tick(200);
-  EXPECT_TRUE(std::filesystem::exists(WriteTableScreenshot(table.Engine(), "table-chat")));
+  EXPECT_TRUE(std::filesystem::exists(WriteTableScreenshot(table.Engine(), "extras-chat")));
 
   table.PetFed(1, NewPetEvent(1), 500);
   Tick(1500, 20);
-  EXPECT_TRUE(std::filesystem::exists(WriteTableScreenshot(table.Engine(), "pet-fed")));
+  EXPECT_TRUE(std::filesystem::exists(WriteTableScreenshot(table.Engine(), "extras-pet-fed")));
   Tick(6000, 20);
   TPetEx* spit = NewPetEvent(1);
   spit->SetValue64(100);
   table.PetSpitMoney(1, spit, "", 5000);
   Tick(2200, 20);
-  EXPECT_TRUE(std::filesystem::exists(WriteTableScreenshot(table.Engine(), "pet-spit")));
+  EXPECT_TRUE(std::filesystem::exists(WriteTableScreenshot(table.Engine(), "extras-pet-spit")));
   Tick(20000, 20);
 
   table.ServerReplace(1, true);
   Tick(100);
-  EXPECT_TRUE(std::filesystem::exists(WriteTableScreenshot(table.Engine(), "server-substitute")));
+  EXPECT_TRUE(std::filesystem::exists(WriteTableScreenshot(table.Engine(), "extras-substitute")));
   table.ServerReplace(1, false);
 
   table.SetMatchTitle(Gbk("大赢家"), 1, 0, 1, 1);
   table.ShowMatchCup("DaYingJia", 5, "Red");
   Tick(1200, 20);
-  EXPECT_TRUE(std::filesystem::exists(WriteTableScreenshot(table.Engine(), "guild-cup")));
+  EXPECT_TRUE(std::filesystem::exists(WriteTableScreenshot(table.Engine(), "extras-guild-cup")));
   Tick(20000, 20);
   EXPECT_EQ(listener.secondLocks, 0);
 }
