@@ -268,7 +268,8 @@ std::string PracticeGuidedOpeningScript() {
   const std::string own = seatText(TGuidedHand::kOwnSeat);
   Lines s;
   s.comment("The deal.");
-  s.recv("[sg_QiJu_ID]", {room, "PRACTICE-1"});
+  // A game id the client's replay recorder reads, so a played hand lands in the replay list.
+  s.recv("[sg_QiJu_ID]", {room, PracticeGuidedReplayId(room)});
   s.recv("[sg_Begin_Play]", {room, "1", "0", "0", "0"});
   for (int32_t seat = 0; seat < 4; ++seat) {
     std::vector<std::string> fields = {room, seatText(seat)};

@@ -79,7 +79,8 @@ std::string PracticeGuidedHandWithExtrasScript();
 
 // The guided hand as the client's replay file keeps a game the player at seat 0 played at
 // table room: its received messages from the join to the settlement in the stored line form,
-// the seating and deal at the first second and one message a second after them, and the
-// game id the replay's header is made from ("_"-separated, the join value 100 fourth).
+// the seating and deal at the first second and one message a second after them; and the
+// hand's game id, which the replay's header is made from ("_"-separated, the join value 100
+// fourth).
 std::string PracticeGuidedReplayText(const std::string& room, const std::string& name);
 std::string PracticeGuidedReplayId(const std::string& room);

@@ -99,9 +99,6 @@ std::string PracticeGuidedReplayText(const std::string& room, const std::string&
     if (step.What != TScriptStep::Kind::Send) continue;
     std::string message = ExpandPlaceholders(step.Text, values);
     const std::string messageName = ParseGameMessage(message).Name;
-    // The recorder keeps only a game id it can read.
-    if (messageName == "[sg_QiJu_ID]") message = message.substr(0, message.find(']') + 1) + room + "{/#13/}" +
-                                                 PracticeGuidedReplayId(room);
     // Seating and deal at once, then a message a second, as a table plays.
     if (messageName == "[sg_JiaoFen_Select]") paced = true;
     if (paced) ++second;
