@@ -13,20 +13,8 @@ std::vector<std::string> petFields(const std::string& owner, int state, int grad
   return {owner, "rex", "dog", std::to_string(state), "10", "20", std::to_string(grade), scale};
 }
 
-class Pets : public TableDocTest {
+class Pets : public SeatedTableDocTest {
  protected:
-  void SetUp() override {
-    join();
-    startAndUnlock();
-    seatFour();
-    takeLog();
-    takeSent();
-  }
-  Lines handle(const std::string& name, const std::vector<std::string>& fields) {
-    post(name, fields);
-    pump();
-    return takeLog();
-  }
   // The lines about pets, without the refreshes every stored record brings.
   static Lines petLines(const Lines& lines) {
     Lines out;

@@ -6,20 +6,8 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class Hand : public TableDocTest {
+class Hand : public SeatedTableDocTest {
  protected:
-  void SetUp() override {
-    join();
-    startAndUnlock();
-    seatFour();
-    takeLog();
-    takeSent();
-  }
-  Lines handle(const std::string& name, const std::vector<std::string>& fields) {
-    post(name, fields);
-    pump();
-    return takeLog();
-  }
   TPlayer& player(int32_t seat) { return *doc->Table().GetPlayer(seat); }
 };
 

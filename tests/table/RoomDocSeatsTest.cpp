@@ -20,16 +20,7 @@ struct DebugLines {
   ~DebugLines() { SetDebugOutputHook(nullptr); }
 };
 
-class SeatedTable : public TableDocTest {
- protected:
-  void SetUp() override {
-    join();
-    startAndUnlock();
-    seatFour();
-    takeLog();
-    takeSent();
-  }
-};
+class SeatedTable : public SeatedTableDocTest {};
 
 TEST_F(SeatedTable, SeatsFromOutsideThatNameNoPlayerAreSkipped) {
   // An onlooker at index 4, so that 4 names a player where an onlooker may be meant.

@@ -54,3 +54,21 @@ class TableDocTest : public ::testing::Test {
   std::unique_ptr<TRoomDoc> doc;
   int finished = 0;
 };
+
+// Started with the four players seated, what that logged and sent taken.
+class SeatedTableDocTest : public TableDocTest {
+ protected:
+  void SetUp() override {
+    join();
+    startAndUnlock();
+    seatFour();
+    takeLog();
+    takeSent();
+  }
+  // The message posted and handled; what it logged.
+  std::vector<std::string> handle(const std::string& name, const std::vector<std::string>& fields) {
+    post(name, fields);
+    pump();
+    return takeLog();
+  }
+};
