@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 
 #include "foundation/LocalCfg.h"
 #include "graphics/ScreenScale.h"
@@ -68,31 +67,19 @@ TE2eDriver::~TE2eDriver() {
   CloseLocalCfg();
 }
 
-namespace {
-
-// Posted messages and the window system's events both: the frame timer skips its tick while
-// a window event waits, so a wait that left them queued would stop every animation.
-bool pumpUntil(const std::function<bool()>& done, uint32_t timeoutMs) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  for (;;) {
-    ProcessWindowEvents();
-    if (done()) return true;
-    if (std::chrono::steady_clock::now() >= until) return false;
-    WaitAndProcessWindowEvents(10);
-  }
-}
-
-}  // namespace
+// Every wait pumps posted messages and the window system's events both: the frame timer
+// skips its tick while a window event waits, so a wait that left them queued would stop
+// every animation.
 
 ::testing::AssertionResult TE2eDriver::WaitFor(std::string_view what, const std::function<bool()>& done,
                                                uint32_t timeoutMs) {
-  if (pumpUntil(done, timeoutMs)) return ::testing::AssertionSuccess();
+  if (PumpWindowEventsUntil(done, timeoutMs)) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "waited " << timeoutMs << " ms for " << what;
 }
 
 ::testing::AssertionResult TE2eDriver::WaitForScene(std::string_view scene, uint32_t timeoutMs) {
   std::string seen;
-  const bool reached = pumpUntil(
+  const bool reached = PumpWindowEventsUntil(
       [&] {
         seen = sceneProbe_ ? sceneProbe_() : std::string();
         return seen == scene;
@@ -114,7 +101,7 @@ bool pumpUntil(const std::function<bool()>& done, uint32_t timeoutMs) {
     }
     return false;
   };
-  if (pumpUntil(arrived, timeoutMs)) return ::testing::AssertionSuccess();
+  if (PumpWindowEventsUntil(arrived, timeoutMs)) return ::testing::AssertionSuccess();
   ::testing::AssertionResult failure = ::testing::AssertionFailure();
   failure << "waited " << timeoutMs << " ms for the client to send " << messageName << "; it sent:";
   for (const std::string& line : Sent()) failure << "\n  " << GbkToUtf8(line);
@@ -198,33 +185,6 @@ void ClickSprite(PlatformWindow& window, AbstractScreen& screen, AbstractSprite&
 void HoverSprite(PlatformWindow& window, AbstractScreen& screen, AbstractSprite& sprite) {
   const TPoint p = middleOf(sprite);
   movePointer(window, screen.GetLeft() + p.X, screen.GetTop() + p.Y);
-}
-
-void PressKey(PlatformWindow& window, SDL_Keycode key, uint16_t mods) {
-  for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-    SDL_Event e{};
-    e.type = type;
-    e.key.windowID = SDL_GetWindowID(window.Handle());
-    e.key.keysym.sym = key;
-    e.key.keysym.mod = mods;
-    window.HandleSdlEvent(e);
-  }
-}
-
-void TypeText(PlatformWindow& window, const std::string& utf8) {
-  SDL_Event e{};
-  e.type = SDL_TEXTINPUT;
-  e.text.windowID = SDL_GetWindowID(window.Handle());
-  std::strncpy(e.text.text, utf8.c_str(), sizeof e.text.text - 1);
-  window.HandleSdlEvent(e);
-}
-
-void QueueWindowClose(PlatformWindow& window) {
-  SDL_Event e{};
-  e.type = SDL_WINDOWEVENT;
-  e.window.event = SDL_WINDOWEVENT_CLOSE;
-  e.window.windowID = SDL_GetWindowID(window.Handle());
-  SDL_PushEvent(&e);
 }
 
 TPixelsBuf PaintedPixels(AbstractScreen& screen) {

@@ -9,7 +9,6 @@
 // Extending the road: a step starts what the client does next, then waits for the scene or
 // the text that shows it got there, and takes a screenshot of each screen it reaches.
 
-#include <SDL_keycode.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -27,6 +26,7 @@
 #include "hall/HallDocBase.h"
 #include "sprites/Sprites.h"
 #include "tests/support/KitFolder.h"
+#include "tests/support/WindowInput.h"
 #include "tools/practice-server/PracticeServer.h"
 
 class AbstractScreen;
@@ -47,12 +47,6 @@ std::filesystem::path ScreenshotOf(std::string_view name, AbstractScreen& screen
 void ClickAt(PlatformWindow& window, AbstractScreen& screen, int32_t x, int32_t y);
 // The pointer moved over the middle of the sprite.
 void HoverSprite(PlatformWindow& window, AbstractScreen& screen, AbstractSprite& sprite);
-// A key pressed and released with the modifiers held, and text typed, fed to the window as
-// SDL reports them: the handlers run before these return.
-void PressKey(PlatformWindow& window, SDL_Keycode key, uint16_t mods = KMOD_NONE);
-void TypeText(PlatformWindow& window, const std::string& utf8);
-// The window's close button, queued: it is handled by the loop that runs next.
-void QueueWindowClose(PlatformWindow& window);
 // The screen painted whole once more; its pixels, valid until the next paint.
 TPixelsBuf PaintedPixels(AbstractScreen& screen);
 // The back of the server list page's first cell; null while no list shows.

@@ -11,6 +11,7 @@
 #include "platform/WebView.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WindowInput.h"
 
 namespace {
 
@@ -68,14 +69,8 @@ class WebEngineTest : public ::testing::Test {
     settings.CacheFolder = (folder.Path() / "Cache").string();
     if (!StartWebEngine(settings, error)) GTEST_SKIP() << error;
   }
-  template <class F>
-  bool pumpUntil(F done, int seconds = 20) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      WaitAndProcessWindowEvents(5);
-    }
-    return true;
+  bool pumpUntil(const std::function<bool()>& done, int seconds = 20) {
+    return PumpWindowEventsUntil(done, static_cast<uint32_t>(seconds) * 1000, 5);
   }
   TTempFolder folder;
   LoopbackHttpServer server;

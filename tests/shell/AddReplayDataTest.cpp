@@ -19,6 +19,7 @@
 #include "tests/support/FileFixtures.h"
 #include "tests/support/ReplayFixtureHeader.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WindowInput.h"
 #include "widgets/FormControls.h"
 #include "widgets/FormMemo.h"
 #include "widgets/FormMessageBox.h"
@@ -140,11 +141,7 @@ TEST_F(AddReplayDataForm_, ShownModallyUntilClosedThenFreedAndForgotten) {
     if (!form) return;
     form->MemoReplayData().InsertText(shareText(good));
     form->BtnAdd().Click();
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.event = SDL_WINDOWEVENT_CLOSE;
-    e.window.windowID = SDL_GetWindowID(form->Form().Window().Handle());
-    SDL_PushEvent(&e);
+    QueueWindowClose(form->Form().Window());
   });
   ShowAddReplayDataForm(nullptr);
   EXPECT_EQ(seenDuring, std::vector<bool>{true});

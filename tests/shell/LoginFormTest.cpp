@@ -21,6 +21,7 @@
 #include "sprites/y_Impl.h"
 #include "tests/support/LogFolder.h"
 #include "tests/support/MemoryClipboard.h"
+#include "tests/support/WindowInput.h"
 #include "widgets/EditSprite.h"
 #include "widgets/FormControls.h"
 #include "widgets/UndoRedo.h"
@@ -122,13 +123,7 @@ TEST_F(LoginDialog, EnterNeedsBothFieldsAndEscapeCancels) {
 
 TEST_F(LoginDialog, TheCloseButtonAndTheCancelButtonCancel) {
   form->SetLoginName("bob");
-  then([&] {
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.windowID = id;
-    e.window.event = SDL_WINDOWEVENT_CLOSE;
-    SDL_PushEvent(&e);
-  });
+  then([&] { QueueWindowClose(form->Window()); });
   EXPECT_FALSE(form->ShowModal());
   // Tab to the Cancel button and Enter there: cancelled although both fields are filled.
   text("x");

@@ -26,6 +26,7 @@
 #include "tests/support/FileFixtures.h"
 #include "tests/support/LogFolder.h"
 #include "tests/support/ManualTimer.h"
+#include "tests/support/WindowInput.h"
 #include "widgets/EditSprite.h"
 #include "widgets/FormControls.h"
 #include "widgets/FormMemo.h"
@@ -428,12 +429,7 @@ TEST_F(MsgTestServerForm, ModalOverTheHallWhoseMessagesKeepArriving) {
     PostCallTo(0, [&] {
       timer().Tick();
       PostCallTo(0, [&] {
-        // The window's close button.
-        SDL_Event e{};
-        e.type = SDL_WINDOWEVENT;
-        e.window.event = SDL_WINDOWEVENT_CLOSE;
-        e.window.windowID = SDL_GetWindowID(f->Form().Window().Handle());
-        SDL_PushEvent(&e);
+        QueueWindowClose(f->Form().Window());
       });
     });
   });

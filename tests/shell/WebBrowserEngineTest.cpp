@@ -18,6 +18,7 @@
 #include "shell/WebBrowserUtils.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WindowInput.h"
 
 namespace {
 
@@ -64,14 +65,8 @@ class WebBrowserEngineTest : public ::testing::Test {
     host.reset();
     StopWindowSystem();
   }
-  template <class F>
-  bool pumpUntil(F done, int seconds = 20) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      WaitAndProcessWindowEvents(5);
-    }
-    return true;
+  bool pumpUntil(const std::function<bool()>& done, int seconds = 20) {
+    return PumpWindowEventsUntil(done, static_cast<uint32_t>(seconds) * 1000, 5);
   }
   void settle() { pumpUntil([] { return false; }, 1); }
 
