@@ -206,6 +206,10 @@ TARGBColor32* rowAt(TARGBColor32* dst, int32_t pitch, int32_t r) {
   return reinterpret_cast<TARGBColor32*>(reinterpret_cast<uint8_t*>(dst) + ptrdiff_t(r) * pitch);
 }
 
+const TARGBColor32* rowAt(const TARGBColor32* src, int32_t pitch, int32_t r) {
+  return reinterpret_cast<const TARGBColor32*>(reinterpret_cast<const uint8_t*>(src) + ptrdiff_t(r) * pitch);
+}
+
 void plainFillRows(TARGBColor32* dst, int32_t pitch, TARGBColor32 colour, int32_t count, int32_t rows) {
   for (int32_t r = 0; r < rows; ++r) plainFillSpan(rowAt(dst, pitch, r), colour, count);
 }
@@ -214,12 +218,18 @@ void plainBlendColorRows(TARGBColor32* dst, int32_t pitch, TARGBColor32 colour, 
   for (int32_t r = 0; r < rows; ++r) plainBlendColorSpan(rowAt(dst, pitch, r), colour, count);
 }
 
+void plainAlphaBlendRows(TARGBColor32* dst, int32_t dstPitch, const TARGBColor32* src, int32_t srcPitch,
+                         int32_t count, int32_t rows) {
+  for (int32_t r = 0; r < rows; ++r)
+    plainAlphaBlendSpan(rowAt(dst, dstPitch, r), rowAt(src, srcPitch, r), count);
+}
+
 constexpr TSpanRoutines kPlainTable = {
     plainBlendPixel,     plainBlendPixelAlways,  plainMulAddPixel,       plainFillSpan,
     plainBlendColorSpan, plainBlendColorColumn,  plainModulateSpan,      plainAddSpan,
     plainAlphaBlendSpan, plainBlendSpan,         plainCopySpan,          plainDownsample2x2Span,
     plainAverageRowsSpan, plainHalveSpan,        plainDownsample4To3Span, plainBlendMaskRows,
-    plainFadeSpan,        plainFillRows,         plainBlendColorRows,
+    plainFadeSpan,        plainFillRows,         plainBlendColorRows,    plainAlphaBlendRows,
 };
 
 TSpanRoutines makeVectorTable(bool avx2) {

@@ -63,6 +63,10 @@ struct TSpanRoutines {
   // one before: a rectangle in one call.
   void (*FillRows)(TARGBColor32* dst, int32_t pitch, TARGBColor32 colour, int32_t count, int32_t rows);
   void (*BlendColorRows)(TARGBColor32* dst, int32_t pitch, TARGBColor32 colour, int32_t count, int32_t rows);
+  // AlphaBlendSpan on rows spans, the next one dstPitch and srcPitch bytes on: a picture
+  // drawn in one call.
+  void (*AlphaBlendRows)(TARGBColor32* dst, int32_t dstPitch, const TARGBColor32* src, int32_t srcPitch,
+                         int32_t count, int32_t rows);
 };
 
 // The table in use: the processor's choice, or the plain forms when forced (CPUInf.h).

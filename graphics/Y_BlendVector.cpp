@@ -88,6 +88,10 @@ inline TARGBColor32* rowAt(TARGBColor32* dst, int32_t pitch, int32_t r) {
   return reinterpret_cast<TARGBColor32*>(reinterpret_cast<uint8_t*>(dst) + ptrdiff_t(r) * pitch);
 }
 
+inline const TARGBColor32* rowAt(const TARGBColor32* src, int32_t pitch, int32_t r) {
+  return reinterpret_cast<const TARGBColor32*>(reinterpret_cast<const uint8_t*>(src) + ptrdiff_t(r) * pitch);
+}
+
 // From four pixels on, the last step ends at the row's end over pixels already done:
 // short rows (the edges of rectangles cut by others) take no pixel-by-pixel tail.
 inline void sse2FillRow(TARGBColor32* dst, __m128i c, TARGBColor32 colour, int32_t count) {
@@ -223,7 +227,7 @@ inline __m128i alphaBlend4(__m128i s, __m128i d) {
   return _mm_or_si128(_mm_srli_epi16(even, 8), _mm_and_si128(odd, high));
 }
 
-void sse2AlphaBlendSpan(TARGBColor32* dst, const TARGBColor32* src, int32_t count) {
+inline void sse2AlphaBlendRow(TARGBColor32* dst, const TARGBColor32* src, int32_t count) {
   int32_t i = 0;
   // Eight pixels a step, both loads before the stores.
   for (; i + 8 <= count; i += 8) {
@@ -234,6 +238,16 @@ void sse2AlphaBlendSpan(TARGBColor32* dst, const TARGBColor32* src, int32_t coun
   }
   for (; i + 4 <= count; i += 4) store(dst + i, alphaBlend4(load(src + i), load(dst + i)));
   for (; i < count; ++i) alphaBlendPixel(dst[i], src[i]);
+}
+
+void sse2AlphaBlendSpan(TARGBColor32* dst, const TARGBColor32* src, int32_t count) {
+  sse2AlphaBlendRow(dst, src, count);
+}
+
+void sse2AlphaBlendRows(TARGBColor32* dst, int32_t dstPitch, const TARGBColor32* src, int32_t srcPitch,
+                        int32_t count, int32_t rows) {
+  for (int32_t r = 0; r < rows; ++r)
+    sse2AlphaBlendRow(rowAt(dst, dstPitch, r), rowAt(src, srcPitch, r), count);
 }
 
 void sse2BlendSpan(TARGBColor32* dst, const TARGBColor32* src, uint32_t alpha, int32_t count) {
@@ -512,7 +526,7 @@ AVX2_FN void avx2AddSpan(TARGBColor32* dst, const TARGBColor32* src, int32_t cou
   sse2AddSpan(dst + i, src + i, count - i);
 }
 
-AVX2_FN void avx2AlphaBlendSpan(TARGBColor32* dst, const TARGBColor32* src, int32_t count) {
+AVX2_FN inline void avx2AlphaBlendRow(TARGBColor32* dst, const TARGBColor32* src, int32_t count) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000));
   int32_t i = 0;
@@ -531,8 +545,17 @@ AVX2_FN void avx2AlphaBlendSpan(TARGBColor32* dst, const TARGBColor32* src, int3
     const __m256i hi = lerp16x(shi, _mm256_unpackhi_epi8(d, zero), splatAlpha8(shi));
     store8(dst + i, _mm256_blendv_epi8(_mm256_packus_epi16(lo, hi), s, opaque));
   }
-  leaveWide();
-  sse2AlphaBlendSpan(dst + i, src + i, count - i);
+  if (i < count) sse2AlphaBlendRow(dst + i, src + i, count - i);
+}
+
+AVX2_FN void avx2AlphaBlendSpan(TARGBColor32* dst, const TARGBColor32* src, int32_t count) {
+  avx2AlphaBlendRow(dst, src, count);
+}
+
+AVX2_FN void avx2AlphaBlendRows(TARGBColor32* dst, int32_t dstPitch, const TARGBColor32* src, int32_t srcPitch,
+                                int32_t count, int32_t rows) {
+  for (int32_t r = 0; r < rows; ++r)
+    avx2AlphaBlendRow(rowAt(dst, dstPitch, r), rowAt(src, srcPitch, r), count);
 }
 
 AVX2_FN void avx2BlendSpan(TARGBColor32* dst, const TARGBColor32* src, uint32_t alpha, int32_t count) {
@@ -569,6 +592,7 @@ void FillVectorSpanRoutines(TSpanRoutines& t, bool avx2) {
   t.FadeSpan = avx2 ? avx2FadeSpan : sse2FadeSpan;
   t.FillRows = avx2 ? avx2FillRows : sse2FillRows;
   t.BlendColorRows = avx2 ? avx2BlendColorRows : sse2BlendColorRows;
+  t.AlphaBlendRows = avx2 ? avx2AlphaBlendRows : sse2AlphaBlendRows;
 }
 
 void StreamFillSpan(TARGBColor32* dst, TARGBColor32 colour, int32_t count) {

@@ -125,9 +125,9 @@ void ModulateColor(const TPixelsBuf& buf, TARGBColor32 colour) {
 
 void AlphaDraw(const TPixelsBuf& dst, int32_t x, int32_t y, const TPixelsBuf& src, int32_t srcX1,
                int32_t srcY1, int32_t srcX2, int32_t srcY2) {
-  const auto blend = SpanRoutines.AlphaBlendSpan;
-  blitRows(dst, x, y, src, srcX1, srcY1, srcX2, srcY2,
-           [blend](TARGBColor32* d, const TARGBColor32* s, int32_t n) { blend(d, s, n); });
+  if (!ClipBlitRect(dst.Width, dst.Height, x, y, src.Width, src.Height, srcX1, srcY1, srcX2, srcY2)) return;
+  SpanRoutines.AlphaBlendRows(GetPixelPtr(dst, x, y), dst.Pitch, GetPixelPtr(src, srcX1, srcY1), src.Pitch,
+                              srcX2 - srcX1, srcY2 - srcY1);
 }
 
 void BlendDraw(const TPixelsBuf& dst, int32_t x, int32_t y, const TPixelsBuf& src, int32_t srcX1,

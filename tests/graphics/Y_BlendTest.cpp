@@ -534,10 +534,12 @@ TEST(MaskSpans, EveryBlendFormMatchesItsFormula) {
 }
 
 // The rectangle forms against the one-row formula: every count and start, one to four
-// rows, colours clear, opaque and translucent; the pixels between the rows stay as they
+// rows, colours clear, opaque and translucent, pictures of random pixels with clear and
+// opaque ones often and a pitch of their own; the pixels between the rows stay as they
 // were.
-TEST(RowSpans, FillAndBlendColourRowsMatchTheirFormula) {
+TEST(RowSpans, RectangleFormsMatchTheirFormula) {
   std::mt19937 rng(47);
+  enum Op { Fill, BlendColour, AlphaBlend };
   for (const Form& form : forms()) {
     for (int count = 0; count <= 70; ++count) {
       for (int start = 0; start < 4; ++start) {
@@ -545,22 +547,34 @@ TEST(RowSpans, FillAndBlendColourRowsMatchTheirFormula) {
           const uint32_t a = kind == 0 ? 0u : kind == 1 ? 255u : rng() & 0xFF;
           const Px colour = a << 24 | (rng() & 0xFFFFFF);
           const int rows = 1 + int(rng() % 4);
-          const int pitch = count + 9;
-          std::vector<Px> dst(size_t(pitch) * rows + 8);
+          const int pitch = count + 9, srcPitch = count + 3 + kind;
+          std::vector<Px> dst(size_t(pitch) * rows + 8), src(size_t(srcPitch) * rows + 8);
           for (Px& p : dst) p = randomPixel(rng);
-          for (const bool blend : {false, true}) {
+          for (Px& p : src) p = randomPixel(rng);
+          for (const Op op : {Fill, BlendColour, AlphaBlend}) {
             std::vector<Px> got = dst, want = dst;
             for (int r = 0; r < rows; ++r)
               for (int i = start; i < start + count; ++i) {
                 Px& w = want[size_t(r) * pitch + i];
-                w = blend ? joint(w, colour, a) : colour;
+                const Px s = src[size_t(r) * srcPitch + i];
+                const uint32_t as = s >> 24;
+                if (op == Fill)
+                  w = colour;
+                else if (op == BlendColour)
+                  w = joint(w, colour, a);
+                else if (as == 255)
+                  w = s;
+                else if (as != 0)
+                  w = form.vector ? lerp(w, s, as) : split(w, s, as);
               }
-            if (blend)
+            if (op == Fill)
+              form.table->FillRows(got.data() + start, pitch * 4, colour, count, rows);
+            else if (op == BlendColour)
               form.table->BlendColorRows(got.data() + start, pitch * 4, colour, count, rows);
             else
-              form.table->FillRows(got.data() + start, pitch * 4, colour, count, rows);
-            ASSERT_EQ(got, want) << form.name << (blend ? " blend" : " fill") << " count " << count << " start "
-                                 << start << " rows " << rows << " colour " << std::hex << colour;
+              form.table->AlphaBlendRows(got.data() + start, pitch * 4, src.data() + start, srcPitch * 4, count, rows);
+            ASSERT_EQ(got, want) << form.name << " op " << op << " count " << count << " start " << start
+                                 << " rows " << rows << " colour " << std::hex << colour;
           }
         }
       }
