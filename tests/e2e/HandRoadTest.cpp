@@ -1,9 +1,9 @@
 // The road through a whole hand at the practice table: the player joins, starts, bids,
 // calls the trump and buries, plays every trick of the guided hand by clicking its cards in
-// the hand and the play button (a pair and a tractor led, one refused play among them, and
-// a double click that sends once), opens the trick history, sees the bottom turned and the
-// settlement, continues, and finds the table rebuilt and waiting for the next game with the
-// dispatcher's locks balanced.
+// the hand and the play button (a pair and a tractor led, one refused play of the player's
+// and one throw of another seat's, and a double click that sends once), opens the trick
+// history, sees the bottom turned and the settlement, continues, and finds the table
+// rebuilt and waiting for the next game with the dispatcher's locks balanced.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -165,8 +165,23 @@ TEST_F(HandRoad, TheGuidedHandPlaysToTheSettlementAndTheNextGame) {
 
   const TGuidedHand& guided = PracticeGuidedHand();
   const int busyAtPlay = road.Hall()->Dispatcher().BusyCount();
+  size_t refusedAt = 0;
+  while (refusedAt < guided.Tricks.size() && guided.Tricks[refusedAt].Refused.empty()) ++refusedAt;
+  ASSERT_LT(refusedAt, guided.Tricks.size());
   for (size_t t = 0; t < guided.Tricks.size(); ++t) {
     SCOPED_TRACE("trick " + std::to_string(t));
+    if (t == refusedAt) {
+      // Another seat's throw: its cards in its row under the refusal, taken back for its lead.
+      const TGuidedTrick& trick = guided.Tricks[t];
+      const int32_t view = table()->GetData().ToViewSeat(trick.Leader);
+      ASSERT_TRUE(driver.WaitFor("the refused throw shown", [&] {
+        VHandCardSpriteEx* row = table()->FindPlayedCards(view);
+        return shown(table()->GetPlayErrorPicture()) && row != nullptr &&
+               row->CardCount() == static_cast<int32_t>(trick.Refused.size());
+      }));
+      ASSERT_TRUE(std::filesystem::exists(ScreenshotOf("throw-refused", screen())));
+      engine().SetTimeScale(10.0);
+    }
     ASSERT_TRUE(waitForAsk());
     if (t == 0) {
       ASSERT_TRUE(std::filesystem::exists(ScreenshotOf("first-lead", screen())));
@@ -195,8 +210,6 @@ TEST_F(HandRoad, TheGuidedHandPlaysToTheSettlementAndTheNextGame) {
       VKRTHandCardSprite* hand = table()->GetHand();
       return hand == nullptr || hand->CardCount() == static_cast<int32_t>(25 - ownCardsIn(t + 1));
     }));
-    // The plain tricks after the shaped leads at the faster pace again.
-    if (t == 1) engine().SetTimeScale(10.0);
   }
   engine().SetTimeScale(1.0);
 
