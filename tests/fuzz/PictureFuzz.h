@@ -3,33 +3,21 @@
 // kind's extension in a scratch program folder, loading once opaque and once transparent.
 // A load may fail only with the loader's own exceptions.
 
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <system_error>
 
 #include "foundation/StreamBase.h"
 #include "graphics/Y_BmpFile.h"
 #include "graphics/Y_PixelsBuf.h"
 #include "platform/Paths.h"
+#include "tests/fuzz/FuzzScratchFolder.h"
 
 inline const std::filesystem::path& PictureFuzzFolder() {
-  static const std::filesystem::path dir = [] {
-    auto d = std::filesystem::temp_directory_path() / ("fuzz-picture-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(d);
-    SetProgramFolder(d);
-    return d;
-  }();
-  // Registered once the path exists, so it runs while the path still does.
-  static const bool cleanup = std::atexit([] {
-    std::error_code ec;
-    std::filesystem::remove_all(PictureFuzzFolder(), ec);
-  }) == 0;
-  (void)cleanup;
+  const std::filesystem::path& dir = FuzzScratchFolder("fuzz-picture-");
+  static const bool programFolder = (SetProgramFolder(dir), true);
+  (void)programFolder;
   return dir;
 }
 

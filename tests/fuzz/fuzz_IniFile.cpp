@@ -2,18 +2,15 @@
 // Settings files come from other programs and from users' hands: both readers must take
 // any bytes, the fast reader's rewrite must read back to what it held, and a profile
 // write must store its value.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <system_error>
 #include <string>
 
 #include "foundation/ProfileIniFile.h"
 #include "foundation/UnitFastIniFile.h"
-#include "platform/DebugOutput.h"
+#include "tests/fuzz/FuzzScratchFolder.h"
 #include "tests/fuzz/FuzzSeeds.h"
 
 std::vector<std::string> FuzzSeeds() {
@@ -26,21 +23,7 @@ std::vector<std::string> FuzzSeeds() {
 
 namespace {
 
-const std::filesystem::path& folder() {
-  static const std::filesystem::path dir = [] {
-    auto d = std::filesystem::temp_directory_path() / ("fuzz-ini-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(d);
-    SetDebugOutputHook([](std::string_view) {});
-    return d;
-  }();
-  // Registered once the path exists, so it runs while the path still does.
-  static const bool cleanup = std::atexit([] {
-    std::error_code ec;
-    std::filesystem::remove_all(folder(), ec);
-  }) == 0;
-  (void)cleanup;
-  return dir;
-}
+const std::filesystem::path& folder() { return FuzzScratchFolder("fuzz-ini-"); }
 
 void write(const std::filesystem::path& path, std::string_view bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

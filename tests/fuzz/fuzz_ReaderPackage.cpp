@@ -1,14 +1,13 @@
 // fuzz-deps: foundation writers
 // fuzz-max-len: 1048576
 // A package file comes from the disk as it is: its directory may lie about everything.
-#include <unistd.h>
-
 #include <cstdint>
 #include <fstream>
 #include <string>
 
 #include "foundation/ReaderPackage.h"
 #include "foundation/VirtualFileSystem.h"
+#include "tests/fuzz/FuzzScratchFolder.h"
 #include "tests/fuzz/FuzzSeeds.h"
 #include "tools/writers/PackageWriter.h"
 
@@ -19,8 +18,7 @@ std::string u32(uint32_t v) {
 }
 
 const std::filesystem::path& scratchFile() {
-  static const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("fuzz-package-" + std::to_string(getpid()) + ".pak");
+  static const std::filesystem::path path = FuzzScratchFolder("fuzz-package-") / "input.pak";
   return path;
 }
 

@@ -2,17 +2,14 @@
 // The replay file is written by two clients and by hand: any bytes must scan, load, keep,
 // delete and append without a crash or a large allocation, and whatever the operations
 // write must scan again without anything cut off.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <system_error>
 
 #include "model/ReplayFile.h"
-#include "platform/DebugOutput.h"
+#include "tests/fuzz/FuzzScratchFolder.h"
 #include "tests/fuzz/FuzzSeeds.h"
 
 namespace {
@@ -32,24 +29,7 @@ TReplayRecordHeader sample(int32_t id, bool kept) {
   return h;
 }
 
-const std::filesystem::path& folder() {
-  static const std::filesystem::path dir = [] {
-    // Every write syncs the file; in memory that costs nothing.
-    std::error_code ec;
-    const auto base = std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
-                                                                     : std::filesystem::temp_directory_path();
-    auto d = base / ("fuzz-replay-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(d);
-    SetDebugOutputHook([](std::string_view) {});
-    return d;
-  }();
-  static const bool cleanup = std::atexit([] {
-    std::error_code ec;
-    std::filesystem::remove_all(folder(), ec);
-  }) == 0;
-  (void)cleanup;
-  return dir;
-}
+const std::filesystem::path& folder() { return FuzzScratchFolder("fuzz-replay-"); }
 
 std::string read(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

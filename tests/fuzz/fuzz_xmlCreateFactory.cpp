@@ -3,23 +3,19 @@
 // Resource lists ship beside the client and in its package, where anyone can change them:
 // the reader must take any bytes, and the clips it lists must answer for their cells
 // without a crash, whatever grid or picture name the list gave.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <system_error>
 #include <vector>
 
-#include "platform/DebugOutput.h"
 #include "platform/Paths.h"
 #include "sprites/Sprites.h"
 #include "sprites/SurfaceList.h"
 #include "sprites/xmlCreateFactory.h"
 #include "sprites/y_Impl.h"
+#include "tests/fuzz/FuzzScratchFolder.h"
 #include "tests/fuzz/FuzzSeeds.h"
 #include "tools/writers/FheEncoder.h"
 
@@ -60,19 +56,14 @@ class FuzzSprite : public AbstractSprite {};
 // An own program folder with one small picture, so names in the input read nothing else.
 void prepare() {
   static const bool ready = [] {
-    const auto dir = std::filesystem::temp_directory_path() / ("fuzz-xml-" + std::to_string(::getpid()));
+    const std::filesystem::path& dir = FuzzScratchFolder("fuzz-xml-");
     std::filesystem::create_directories(dir / "pic");
     const std::string picture = EncodeFhe(8, 4, std::vector<uint32_t>(32, 0x80FF8000u));
     for (const char* name : {"a.fhe", "pic/a.fhe"}) {
       std::ofstream(dir / name, std::ios::binary).write(picture.data(), static_cast<std::streamsize>(picture.size()));
     }
     SetProgramFolder(dir);
-    SetDebugOutputHook([](std::string_view) {});
     RegisterSpriteClass("TFuzzSprite", [] { return std::make_unique<FuzzSprite>(); });
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(ProgramFolder(), ec);
-    });
     return true;
   }();
   (void)ready;
