@@ -185,12 +185,18 @@ TEST_F(HandRoad, TheGuidedHandPlaysToTheSettlementAndTheNextGame) {
     ASSERT_TRUE(waitForAsk());
     if (t == 0) {
       ASSERT_TRUE(std::filesystem::exists(ScreenshotOf("first-lead", screen())));
-      // A card the script does not want: refused, shown, and asked again.
+      // A card the script does not want: refused, shown in the own row, back in the hand,
+      // and asked again.
       ASSERT_NO_FATAL_FAILURE(play({GuidedOwnCards(2).front()}));
-      ASSERT_TRUE(driver.WaitFor("the refusal shown", [&] { return shown(table()->GetPlayErrorPicture()); }));
+      ASSERT_TRUE(driver.WaitFor("the refusal shown", [&] {
+        VHandCardSpriteEx* row = table()->FindPlayedCards(0);
+        return shown(table()->GetPlayErrorPicture()) && row != nullptr && row->CardCount() == 1 &&
+               table()->GetHand()->CardCount() == 24;
+      }));
       ASSERT_TRUE(std::filesystem::exists(ScreenshotOf("play-error", screen())));
       ASSERT_TRUE(driver.WaitFor("the ask again", [&] {
-        return table()->GetHand()->CardCount() == 25 && shown(table()->GetPlayButton());
+        return table()->GetHand()->CardCount() == 25 && table()->FindPlayedCards(0)->CardCount() == 0 &&
+               shown(table()->GetPlayButton());
       }));
     }
     if (t == 1) {

@@ -69,7 +69,7 @@ class GuidedHand : public TableDocTest {
     EXPECT_EQ(robot->RefusedByTheHand, std::vector<int32_t>{}) << "the script's plays, judged by the client's hand";
     EXPECT_EQ(std::count(log.begin(), log.end(), "GameEnded"), 1);
     EXPECT_EQ(std::count(log.begin(), log.end(), "DealCards"), 1);
-    expectPlaysDecoded();
+    expectPlaysDecoded(wrongPlays);
 
     // Every text the player sent, in order (the trick number of a lead is the trick before).
     ASSERT_EQ(texts.size(), 5u + hand.Tricks.size() + static_cast<size_t>(wrongPlays));
@@ -96,7 +96,7 @@ class GuidedHand : public TableDocTest {
   // The controller got every play, the refused throw and each trick's end as the script
   // sent them (the recording controller's order of cards is reversed), in order, and no
   // message of the hand was refused by its reader.
-  void expectPlaysDecoded() {
+  void expectPlaysDecoded(int32_t wrongPlays) {
     const TGuidedHand& hand = PracticeGuidedHand();
     Lines wanted;
     for (size_t t = 0; t < hand.Tricks.size(); ++t) {
@@ -108,6 +108,9 @@ class GuidedHand : public TableDocTest {
         if (k == 0 && !trick.Refused.empty())
           wanted.push_back("PlayRejected " + std::to_string(seat) + " 0 " + CardsText(reversed(trick.Refused)) + " " +
                            cards + " 0");
+        // The robot's wrong cards come back as the cards it tried.
+        if (seat == 0 && static_cast<int32_t>(t) == kWrongAt && wrongPlays > 0)
+          wanted.push_back("PlayRejected 0 0 " + CardsText(reversed(GuidedOwnCards(kWrongAt + 1))) + "  0");
         wanted.push_back("CardsPlayed " + std::to_string(seat) + " " + no + " 0 " + cards);
       }
       wanted.push_back("TrickResult " + no + " " + std::to_string(trick.Winner) + " " + (trick.HasPoints ? "1" : "0") +
@@ -235,7 +238,7 @@ TEST_F(GuidedHand, TheScriptPlaysThroughTheDocument) {
       ASSERT_FALSE(step.Otherwise.empty()) << "line " << step.LineNumber << ": " << texts[seen];
       ++seen;
       for (const std::string& reply : step.Otherwise) {
-        const TParsedGameMessage m = ParseGameMessage(ExpandPlaceholders(reply, values));
+        const TParsedGameMessage m = ParseGameMessage(ExpandAnswer(reply, values, texts[seen - 1]));
         post(m.Name, m.Fields);
       }
       pump();

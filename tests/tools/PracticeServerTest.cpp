@@ -217,6 +217,22 @@ TEST(PracticeScript, AnswersToATextOfTheAwaitedNameThatDoesNotMatch) {
   EXPECT_EQ(skipped, std::vector<std::string>{"line 1: an #otherwise after no expectation"});
 }
 
+TEST(PracticeScript, AnAnswerNamesTheClientsFields) {
+  const std::map<std::string, std::string> values = {{"room", "T1"}};
+  const std::string client = "0000[cg_Da_Pai]T1\r0\r3\r5;5";
+  const struct {
+    const char* reply;
+    const char* answer;
+  } cases[] = {
+      {"0000[sg_Da_Pai_Error]{room}\r{sent1}\r0\r{sent3}", "0000[sg_Da_Pai_Error]T1\r0\r0\r5;5"},
+      {"[a]{sent4}{sent}{sentx}{sent-1}{sent3", "[a]{sent4}{sent}{sentx}{sent-1}{sent3"},  // none of them a field
+      {"[a]{sent0}{sent0}", "[a]T1T1"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ExpandAnswer(c.reply, values, client), c.answer) << c.reply;
+  // What the client sent is not expanded again.
+  EXPECT_EQ(ExpandAnswer("[a]{sent0}", values, "0000[c]{room}{sent1}\rx"), "[a]{room}{sent1}");
+}
+
 TEST(PracticeScript, ExpectationsMatchByNameAndFields) {
   const struct {
     const char* pattern;

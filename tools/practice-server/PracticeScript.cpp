@@ -147,6 +147,34 @@ std::string ExpandPlaceholders(std::string_view text, const std::map<std::string
   return out;
 }
 
+std::string ExpandAnswer(std::string_view reply, const std::map<std::string, std::string>& values,
+                         std::string_view clientText) {
+  const std::vector<std::string> fields = ParseGameMessage(clientText).Fields;
+  const std::string text = ExpandPlaceholders(reply, values);
+  // One pass over the text, so what a field of the client's holds is never expanded itself.
+  constexpr std::string_view kOpen = "{sent";
+  std::string out;
+  size_t at = 0;
+  for (size_t open = text.find(kOpen); open != std::string::npos; open = text.find(kOpen, at)) {
+    const size_t close = text.find('}', open);
+    if (close == std::string::npos) break;
+    size_t index = 0;
+    const char* first = text.data() + open + kOpen.size();
+    const char* last = text.data() + close;
+    const auto [end, error] = std::from_chars(first, last, index);
+    if (error != std::errc{} || end != last || first == last || index >= fields.size()) {
+      out.append(text, at, open + 1 - at);
+      at = open + 1;
+      continue;
+    }
+    out.append(text, at, open - at);
+    out += fields[index];
+    at = close + 1;
+  }
+  out.append(text, at, std::string::npos);
+  return out;
+}
+
 bool MatchesExpectation(std::string_view pattern, std::string_view clientText) {
   std::string wantName, gotName;
   const std::vector<std::string> want = fieldsAfterName(pattern, wantName);

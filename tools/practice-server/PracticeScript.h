@@ -46,6 +46,11 @@ TScript ParseScript(std::string_view text, std::vector<std::string>* skipped = n
 // Every "{key}" of values in text replaced by its value; other braces stay.
 std::string ExpandPlaceholders(std::string_view text, const std::map<std::string, std::string>& values);
 
+// An "#otherwise" answer to the client's text: the placeholders of values, then "{sent0}",
+// "{sent1}"... for the client's fields in order (0 is the first after the name).
+std::string ExpandAnswer(std::string_view reply, const std::map<std::string, std::string>& values,
+                         std::string_view clientText);
+
 // Whether the client's text (flag, name, fields) matches the expanded pattern.
 bool MatchesExpectation(std::string_view pattern, std::string_view clientText);
 

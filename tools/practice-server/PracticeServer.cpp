@@ -297,7 +297,7 @@ TScriptOutcome TPracticeServer::playScript(TPracticeLink& link, const std::strin
       if (MatchesExpectation(text, got)) break;
       if (!step.Otherwise.empty() && ParseGameMessage(got).Name == ParseGameMessage(text).Name) {
         for (const std::string& reply : step.Otherwise) {
-          if (!link.Send(ExpandPlaceholders(reply, values))) return failed(step, "its answer could not be sent");
+          if (!link.Send(ExpandAnswer(reply, values, got))) return failed(step, "its answer could not be sent");
         }
         link.Log("not the awaited text; answered");
         continue;

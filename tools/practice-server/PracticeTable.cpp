@@ -321,7 +321,8 @@ std::string PracticeGuidedPlayScript() {
                                               count, "", ""};
         s.recv("[sg_Da_Pai_Select]", ask);
         s.expect("[cg_Da_Pai]", {room, own, "*", cards});
-        s.otherwise("[sg_Da_Pai_Error]", {room, own, "0", "", cards, "0"});
+        // The cards the player tried go back, nothing is forced, and the ask comes again.
+        s.otherwise("[sg_Da_Pai_Error]", {room, own, "0", "{sent3}", "", "0"});
         s.otherwise("[sg_Da_Pai_Select]", ask);
       } else if (k == 0 && !trick.Refused.empty()) {
         s.comment("A throw the table refuses: only its lead card stands.");

@@ -5,7 +5,7 @@
 // player leads a pair and then a tractor, and another seat's throw is refused once. The
 // script waits for each of the player's answers; the bid, trump and bury stand as the
 // script says whatever the player sends, and a play other than the script's cards gets
-// "[sg_Da_Pai_Error]" and the same ask again.
+// "[sg_Da_Pai_Error]" with the cards tried and the same ask again.
 
 #include <array>
 #include <cstdint>
