@@ -275,10 +275,12 @@ std::vector<TRegionRect> DisjointBoxes(std::vector<TRegionRect> rects) {
   std::erase_if(rects, [](const TRegionRect& r) { return r.X1 >= r.X2 || r.Y1 >= r.Y2; });
   // Sorted by left edge, a box only meets the ones after it that start at or before its
   // right edge; growing it may make it meet an earlier one, which the next pass finds.
+  // A pass keeps the order of the left edges (a box keeps the left edge of the first of
+  // its rectangles), so one sort serves every pass.
+  std::sort(rects.begin(), rects.end(), [](const TRegionRect& a, const TRegionRect& b) { return a.X1 < b.X1; });
   std::vector<bool> gone;
   for (bool merged = true; merged;) {
     merged = false;
-    std::sort(rects.begin(), rects.end(), [](const TRegionRect& a, const TRegionRect& b) { return a.X1 < b.X1; });
     gone.assign(rects.size(), false);
     size_t kept = 0;
     for (size_t i = 0; i < rects.size(); ++i) {
