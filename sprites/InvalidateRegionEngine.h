@@ -3,8 +3,8 @@
 // covered in the last frame; the differences between two frames become a list of
 // rectangles to repaint.
 
+#include <bit>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "foundation/unitInter.h"
@@ -59,8 +59,22 @@ class VInvalidateRegionEngine : public VObject, public IPaintRegionQuery, public
     TRect Now;   // valid when NowFrame is the frame being recorded
     uint32_t LastFrame = 0;
     uint32_t NowFrame = 0;
+    TPaintId Id = 0;
   };
-  std::unordered_map<TPaintId, TIdRects> Ids;
+  static constexpr uint32_t kNone = UINT32_MAX;
+  // Every id is looked up each frame, once more while painting: the entries lie side by
+  // side, found through an open table of their indices probed from the id's hash (one or
+  // two neighbouring slots of a small table).
+  uint32_t find(TPaintId id) const;
+  size_t slotOf(TPaintId id) const { return (id * 0x9E3779B1u) >> Shift; }
+  size_t slotHolding(uint32_t index) const;
+  void insert(uint32_t index);
+  void eraseSlot(size_t slot);
+  void rehash(size_t capacity);
+
+  std::vector<TIdRects> Entries;
+  std::vector<uint32_t> Slots;  // kNone or an index into Entries
+  int Shift = 32;
   // The frame being recorded; the last computed one is Frame - 1.
   uint32_t Frame = 1;
   size_t Recorded = 0;

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -76,6 +77,77 @@ TEST(InvalidateRegionEngine, RectanglesPerPaintIdBetweenTwoFrames) {
   }
   EXPECT_FALSE(e.GetDirty(-1, r));
   EXPECT_FALSE(e.GetDirty(e.DirtyCount(), r));
+}
+
+// Many ids coming, staying, moving and going over many frames, against a plain map of
+// what each id drew: the table grows, reuses the slots of ids gone and keeps every id.
+TEST(InvalidateRegionEngine, ManyIdsComingAndGoingMatchAPlainMap) {
+  VInvalidateRegionEngine e;
+  std::map<TPaintId, TRect> last;  // what each id drew in the last computed frame
+  std::mt19937 rng(11);
+  auto rect = [&] {
+    const int x = int(rng() % 900), y = int(rng() % 700);
+    return TRect{x, y, x + 1 + int(rng() % 60), y + 1 + int(rng() % 60)};
+  };
+  auto less = [](const TRect& a, const TRect& b) {
+    return std::tie(a.Left, a.Top, a.Right, a.Bottom) < std::tie(b.Left, b.Top, b.Right, b.Bottom);
+  };
+  TPaintId nextId = 1;
+  std::vector<TPaintId> live;
+  for (int frame = 0; frame < 300; ++frame) {
+    // Waves: the scene grows to about 1500 ids, then shrinks to a few, and again.
+    const size_t target = (frame / 50) % 2 == 0 ? 1500 : 5;
+    std::vector<TPaintId> drawn;
+    for (TPaintId id : live)
+      if (rng() % 10 != 0 || live.size() <= target) drawn.push_back(id);  // some go
+    while (drawn.size() < target && rng() % 4 != 0) drawn.push_back(nextId++);
+    // Ids far apart land anywhere in the table; neighbours in neighbouring slots.
+    if (frame % 7 == 0) {
+      nextId += 100000;
+      drawn.push_back(nextId++);
+    }
+    std::map<TPaintId, TRect> now;
+    e.ClearDirty();
+    for (TPaintId id : drawn) {
+      const bool moves = !last.contains(id) || rng() % 5 == 0;
+      const TRect r = moves ? rect() : last[id];
+      e.AddRect(id, r);
+      now[id] = r;
+      if (rng() % 8 == 0) {  // a second report grows the id's rectangle
+        const TRect more = rect();
+        e.AddRect(id, more);
+        now[id] = r.United(more);
+      }
+    }
+    std::vector<TRect> expected;
+    for (const auto& [id, r] : last)
+      if (!now.contains(id)) expected.push_back(r);
+    for (const auto& [id, r] : now) {
+      auto it = last.find(id);
+      if (it == last.end()) {
+        expected.push_back(r);
+      } else if (!(it->second == r)) {
+        expected.push_back(it->second);
+        expected.push_back(r);
+      }
+    }
+    e.Compute();
+    std::vector<TRect> dirty = e.GetDirtyList();
+    std::sort(dirty.begin(), dirty.end(), less);
+    std::sort(expected.begin(), expected.end(), less);
+    ASSERT_EQ(dirty, expected) << "frame " << frame;
+    ASSERT_EQ(e.RecordedCount(), now.size()) << "frame " << frame;
+    last = now;
+    live.assign(drawn.begin(), drawn.end());
+    for (TPaintId id : {TPaintId(0), TPaintId(1), nextId, nextId + 1, live.empty() ? 0 : live[live.size() / 2]}) {
+      TRect r;
+      auto it = last.find(id);
+      ASSERT_EQ(e.TryGetRect(id, r), it != last.end()) << "frame " << frame << " id " << id;
+      if (it != last.end()) {
+        EXPECT_EQ(r, it->second);
+      }
+    }
+  }
 }
 
 TEST(HostText, FrameRateText) {
