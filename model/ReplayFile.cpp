@@ -3,6 +3,7 @@
 #include <bit>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -240,8 +241,11 @@ TMd5Digest ReplayHeaderDigest(const TReplayRecordHeader& header) {
 }
 
 bool SameReplayGame(const TReplayRecordHeader& a, const TReplayRecordHeader& b) {
+  // The join value comes from the file as 8 raw bytes: a NaN there is still the record's own,
+  // or the record could never be found again to load, keep or delete.
+  const bool sameJoin = a.JoinValue == b.JoinValue || (std::isnan(a.JoinValue) && std::isnan(b.JoinValue));
   return a.GameCode == b.GameCode && a.IdPart1 == b.IdPart1 && a.IdPart2 == b.IdPart2 && a.IdPart3 == b.IdPart3 &&
-         a.IdPart5 == b.IdPart5 && a.JoinValue == b.JoinValue && a.IdPart6 == b.IdPart6;
+         a.IdPart5 == b.IdPart5 && sameJoin && a.IdPart6 == b.IdPart6;
 }
 
 bool SameReplayRecord(const TReplayRecordHeader& a, const TReplayRecordHeader& b) {

@@ -67,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int i = 0; i < reader.Count() && reader.GetEntry(i, entry); ++i) headers.push_back(entry.Header);
   for (const TReplayRecordHeader& h : headers) {
     if (!reader.LoadGame(h)) std::abort();  // every scanned record is found again
-    if (reader.GameText().size() > static_cast<size_t>(h.BodyLength)) std::abort();
+    // Of records that are the same game the first is loaded: its body is what was read.
+    if (reader.GameText().size() > static_cast<size_t>(reader.LoadedHeader().BodyLength)) std::abort();
     std::string share;
     reader.GetShareText(flags & 2, share);
   }

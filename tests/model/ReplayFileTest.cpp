@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -167,6 +168,24 @@ TEST_F(ReplayFileTest, SameGameTwiceIsStoredOnce) {
   again.JoinValue = 3.5;
   EXPECT_TRUE(w.AppendRecord("other text", again));
   EXPECT_EQ(idsOnDisk().size(), 2u);
+}
+
+TEST_F(ReplayFileTest, ARecordWithANanJoinValueIsFoundAgain) {
+  ReplayRecordFixture odd = game(1), plain = game(2);
+  odd.JoinValue = std::numeric_limits<double>::quiet_NaN();
+  WriteFileBytes(path(), ReplayFixtureFileHeader() + ReplayFixtureRecord(odd) + ReplayFixtureRecord(plain));
+  TReplayWriteFile w = writer();
+  EXPECT_TRUE(w.AppendRecord("other text", ReplayFixtureRecordHeader(odd)));
+  EXPECT_EQ(idsOnDisk(), (std::vector<int32_t>{1001, 1002})) << "stored once";
+
+  TReplayReadFile r = reader();
+  ASSERT_TRUE(r.LoadGame(ReplayFixtureRecordHeader(odd)));
+  EXPECT_EQ(r.GameText(), odd.GameText);
+  r.KeepGame(ReplayFixtureRecordHeader(odd));
+  ASSERT_TRUE(r.LoadGame(ReplayFixtureRecordHeader(odd)));
+  EXPECT_TRUE(r.LoadedHeader().Kept);
+  r.DeleteGame(ReplayFixtureRecordHeader(odd));
+  EXPECT_EQ(idsOnDisk(), (std::vector<int32_t>{1002}));
 }
 
 TEST_F(ReplayFileTest, DamagedTailIsCutAndEarlierRecordsStay) {
