@@ -11,6 +11,7 @@
 #include "protocol/BusinessHelperInterface.h"
 #include "protocol/MatchProto.h"
 #include "protocol/ProtoDataContain.h"
+#include "tests/fuzz/FuzzMessages.h"
 #include "tests/fuzz/FuzzScratchFolder.h"
 #include "tests/fuzz/FuzzSeeds.h"
 
@@ -66,9 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto business = CreateDisposer<TBusinessDisposeDoc>(*dispatcher, GetMatchBusinessNames, &handler);
 
   while (!in.empty()) {
-    size_t end = in.find('\n');
-    std::string_view line = in.substr(0, end);
-    in.remove_prefix(end == std::string_view::npos ? in.size() : end + 1);
+    const std::string_view line = TakeFuzzLine(in);
     switch (line.empty() ? '\0' : line.front()) {
       case 'L': dispatcher->Lock(); break;
       case 'U': dispatcher->Unlock(); break;

@@ -11,6 +11,7 @@
 #include "platform/MessageLoop.h"
 #include "protocol/ConsortiaDisposer.h"
 #include "protocol/HallDisposer.h"
+#include "tests/fuzz/FuzzMessages.h"
 #include "tests/fuzz/FuzzScratchFolder.h"
 #include "tests/fuzz/FuzzSeeds.h"
 
@@ -34,7 +35,6 @@ constexpr const char* kNames[] = {
     "[sg_Consortia_MatchComplete]", "[sg_Consortia_MatchEnd]", "[sg_Consortia_MatchCountDown]",
     "[sg_Consortia_GainPoint]", "[sg_Consortia_MatchCupTag]", "[sg_Consortia_MatchTag]", "[sg_Consortia_Repute]",
     "[sg_Consortia_MatchScoreTable]"};
-constexpr size_t kNameCount = sizeof kNames / sizeof kNames[0];
 
 struct NoUsers : IHallUserLookup {
   const TtagUser* FindUser(std::string_view) const override { return nullptr; }
@@ -144,9 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool secondLocked = false;
   int messages = 0;
   while (!in.empty()) {
-    size_t end = in.find('\n');
-    std::string_view line = in.substr(0, end);
-    in.remove_prefix(end == std::string_view::npos ? in.size() : end + 1);
+    const std::string_view line = TakeFuzzLine(in);
     if (line.empty()) continue;
     uint8_t choice = static_cast<uint8_t>(line[0]);
     if (choice == 0xFF) {
@@ -161,11 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       hallDisposer->Reregister();
       continue;
     }
-    std::string text = "0000" + std::string(kNames[choice % kNameCount]);
-    std::string fields(line.substr(1));
-    for (char& c : fields)
-      if (c == '|') c = '\r';
-    text += fields;
+    const std::string text = FuzzMessageText(line, kNames);
     int before = hall.calls + guild.calls;
     int queuedBefore = dispatcher.Count();
     dispatcher.AddMessage(text);

@@ -9,6 +9,7 @@
 #include "platform/MessageLoop.h"
 #include "protocol/ClientLogon.h"
 #include "protocol/MainServerDisposer.h"
+#include "tests/fuzz/FuzzMessages.h"
 #include "tests/fuzz/FuzzScratchFolder.h"
 #include "tests/fuzz/FuzzSeeds.h"
 
@@ -19,7 +20,6 @@ constexpr const char* kNames[] = {"[sh_Logon]", "[s_Error]", "[sh_Player_Info]",
                                   "[s_Start]", "[sh_Logon_Validate]", "[sh_Player_Region]",
                                   "[sh_ServerTransferIP]", "[sh_Consortia_Info]", "[s_Associator_Info]",
                                   "[s_BankMoney]", "[sh_disable_vm]", "[s_RealName_Error]", "[s_BindEmail]"};
-constexpr size_t kNameCount = sizeof kNames / sizeof kNames[0];
 
 // Counts the calls; the key list goes on to the logon's own parsing as a document's would.
 struct Doc : IServerDisposerDoc {
@@ -68,15 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto disposer = CreateDisposer<TMainServerDisposer>(dispatcher, doc);
   int messages = 0;
   while (!in.empty()) {
-    size_t end = in.find('\n');
-    std::string_view line = in.substr(0, end);
-    in.remove_prefix(end == std::string_view::npos ? in.size() : end + 1);
+    const std::string_view line = TakeFuzzLine(in);
     if (line.empty()) continue;
-    std::string text = "0000" + std::string(kNames[static_cast<uint8_t>(line[0]) % kNameCount]);
-    std::string fields(line.substr(1));
-    for (char& c : fields)
-      if (c == '|') c = '\r';
-    text += fields;
+    const std::string text = FuzzMessageText(line, kNames);
     int before = doc.calls;
     dispatcher.AddMessage(text);
     DispatchMessages();

@@ -11,6 +11,7 @@
 #include "net/Dispatcher.h"
 #include "platform/MessageLoop.h"
 #include "table/InRoomDoc.h"
+#include "tests/fuzz/FuzzMessages.h"
 #include "tests/fuzz/FuzzScratchFolder.h"
 #include "tests/fuzz/FuzzSeeds.h"
 #include "tests/protocol/NullHallDoc.h"
@@ -33,7 +34,6 @@ constexpr const char* kNames[] = {
     "[sg_Consortia_MatchEvolve]", "[sg_Consortia_MatchComplete]", "[sg_Consortia_MatchEnd]",
     "[sg_Consortia_MatchCountDown]", "[sg_Consortia_GainPoint]", "[sg_Consortia_MatchCupTag]",
     "[sg_Consortia_MatchTag]", "[sg_Consortia_Repute]", "[sg_Consortia_MatchScoreTable]"};
-constexpr size_t kNameCount = sizeof kNames / sizeof kNames[0];
 
 // Shows nothing; keeps the pets it is handed and gives them back when told.
 class Controller final : public TProcessCtrl,
@@ -195,9 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   doc->Start();
   doc->UnlockDispatcher();
   while (!in.empty() && !left) {
-    size_t end = in.find('\n');
-    std::string_view line = in.substr(0, end);
-    in.remove_prefix(end == std::string_view::npos ? in.size() : end + 1);
+    const std::string_view line = TakeFuzzLine(in);
     if (line.empty()) continue;
     const uint8_t choice = static_cast<uint8_t>(line[0]);
     if (choice == 0xFF) {
@@ -205,12 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else if (choice == 0xFE) {
       if (controller && controller->Ended) controller->DoFinish();
     } else {
-      std::string text = "0000" + std::string(kNames[choice % kNameCount]);
-      std::string fields(line.substr(1));
-      for (char& c : fields) {
-        if (c == '|') c = '\r';
-      }
-      dispatcher.AddMessage(text + fields);
+      dispatcher.AddMessage(FuzzMessageText(line, kNames));
     }
     DispatchMessages();
     if (!countsValid(dispatcher)) __builtin_trap();
