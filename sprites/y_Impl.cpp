@@ -637,19 +637,20 @@ TRegion VYFastPaintBox::PaintDirty(std::vector<TRegionRect> pieces) {
     ++r.Y2;
     return r;
   };
-  // Rectangles that do not overlap are painted in one walk of the tree, with the same
-  // pixels as one by one; the row added below a band overlaps the band under it.
+  // Rectangles are painted in one walk of the tree, with the same pixels as one by one.
+  // The row added below a band overlaps the band under it: overlapping ones are painted
+  // as the bands of their union, each pixel once (a walk per rectangle cost as much as
+  // the pixels of a few small changes).
   auto paintAll = [&](const std::vector<TRegionRect>& rects) {
-    for (size_t i = 0; i < rects.size(); ++i)
-      for (size_t j = i + 1; j < rects.size(); ++j)
-        if (rects[i].X1 < rects[j].X2 && rects[j].X1 < rects[i].X2 && rects[i].Y1 < rects[j].Y2 &&
-            rects[j].Y1 < rects[i].Y2) {
-          for (const TRegionRect& r : rects) paint(r);
-          return;
-        }
+    bool overlap = false;
+    for (size_t i = 0; i < rects.size() && !overlap; ++i)
+      for (size_t j = i + 1; j < rects.size() && !overlap; ++j)
+        overlap = rects[i].X1 < rects[j].X2 && rects[j].X1 < rects[i].X2 && rects[i].Y1 < rects[j].Y2 &&
+                  rects[j].Y1 < rects[i].Y2;
+    const std::vector<TRegionRect> bands = overlap ? TRegion::UnionOf(rects).Rects() : std::vector<TRegionRect>{};
     std::vector<TRect> areas;
     areas.reserve(rects.size());
-    for (const TRegionRect& r : rects) areas.push_back(FromRegionRect(r));
+    for (const TRegionRect& r : overlap ? bands : rects) areas.push_back(FromRegionRect(r));
     PaintedRects.insert(PaintedRects.end(), areas.begin(), areas.end());
     Engine->PaintAreas(&BufferSurface, areas, query);
   };
