@@ -107,6 +107,14 @@ std::string manifestText(const TKitManifest& manifest, const std::vector<std::st
   return text;
 }
 
+// The picture with all but its border of that width made transparent.
+TKitPicture clearedInside(TKitPicture picture, int32_t border) {
+  for (int32_t y = border; y < picture.Height - border; ++y)
+    for (int32_t x = border; x < picture.Width - border; ++x)
+      picture.Pixels[static_cast<size_t>(y) * static_cast<size_t>(picture.Width) + static_cast<size_t>(x)] = 0;
+  return picture;
+}
+
 }  // namespace
 
 std::string KitPng(const TKitPicture& picture) { return CurPng(picture.Width, picture.Height, picture.Pixels); }
@@ -123,20 +131,8 @@ TKitPicture DrawKitPicture(const TKitPictureEntry& e) {
     case TKitArt::CardBack: return DrawCardBack(w, h);
     case TKitArt::Bar: return DrawBar(w * e.Cols, h * e.Rows, e.Colour);
     case TKitArt::Shade: return DrawShade(w * e.Cols, h * e.Rows);
-    case TKitArt::Frame: {
-      TKitPicture picture = DrawPanelPicture(w, h, e.Colour, "");
-      const int32_t border = std::max(3, std::min(w, h) / 12);
-      for (int32_t y = border; y < h - border; ++y)
-        for (int32_t x = border; x < w - border; ++x) picture.Pixels[static_cast<size_t>(y) * w + x] = 0;
-      return picture;
-    }
-    case TKitArt::Rim: {
-      TKitPicture picture = DrawBackdrop(w, h, e.Colour, e.Caption);
-      const int32_t border = std::min(w, h) / 11;
-      for (int32_t y = border; y < h - border; ++y)
-        for (int32_t x = border; x < w - border; ++x) picture.Pixels[static_cast<size_t>(y) * w + x] = 0;
-      return picture;
-    }
+    case TKitArt::Frame: return clearedInside(DrawPanelPicture(w, h, e.Colour, ""), std::max(3, std::min(w, h) / 12));
+    case TKitArt::Rim: return clearedInside(DrawBackdrop(w, h, e.Colour, e.Caption), std::min(w, h) / 11);
     case TKitArt::Icon: {
       // A clip of icons: one per cell.
       TKitPicture picture(w * e.Cols, h * e.Rows);
