@@ -28,6 +28,9 @@ inline const std::vector<std::string>& TableKitLists() {
 
 class TableKitTest : public ::testing::Test {
  protected:
+  // The tests tick the engine themselves: the screen's own timer, which runs inside every
+  // message pump, must add no frames of real time to theirs.
+  TableKitTest() { screen.SetClock([] { return 0u; }); }
   void TearDown() override { game.reset(); }
 
   VGameBase& LoadGame(const std::vector<std::string>& lists = TableKitLists()) {
