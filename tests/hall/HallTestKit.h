@@ -14,7 +14,7 @@
 #include "graphics/Y_PixelsBuf.h"
 #include "sprites/GameBase.h"
 #include "sprites/graphicFactoryInter.h"
-#include "tests/support/KitFolder.h"
+#include "tests/support/KitGameTest.h"
 #include "tests/support/NullScreen.h"
 #include "tests/support/ScreenPictures.h"
 #include "tools/kit/KitManifest.h"
@@ -26,22 +26,12 @@ inline const std::vector<std::string>& HallKitLists() {
   return lists;
 }
 
-class HallKitTest : public ::testing::Test {
+class HallKitTest : public KitGameTest {
  protected:
   void SetUp() override { LocalCfg.VisualizePath = kKitVisualizePath; }
-  void TearDown() override { game.reset(); }
 
-  // A resource set with the given lists (the hall's by default), made after the scale is set.
-  VGameBase& LoadGame(const std::vector<std::string>& lists = HallKitLists()) {
-    game.reset();
-    game = std::make_unique<VGameBase>(GraphicFactory(), &screen, 1);
-    for (const std::string& list : lists) game->LoadXml(list);
-    return *game;
-  }
-
-  TKitFolder kit;
-  NullScreen screen;
-  std::unique_ptr<VGameBase> game;
+  // The hall's lists by default.
+  VGameBase& LoadGame(const std::vector<std::string>& lists = HallKitLists()) { return KitGameTest::LoadGame(lists); }
 };
 
 // The plain text a memo shows, its lines joined.

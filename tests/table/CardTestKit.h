@@ -16,7 +16,7 @@
 #include "sprites/graphicFactoryInter.h"
 #include "table/CardSprite.h"
 #include "table/HandCard.h"
-#include "tests/support/KitFolder.h"
+#include "tests/support/KitGameTest.h"
 #include "tests/support/NullScreen.h"
 
 // The flat colour of cell i of a code-drawn clip: opaque and different for every cell.
@@ -55,17 +55,9 @@ inline std::unique_ptr<AbstractSurface> MakeTarget(int32_t width, int32_t height
 }
 
 // The kit in a fresh program folder with its package mounted and the table's list loaded.
-class CardKitTest : public ::testing::Test {
+class CardKitTest : public KitGameTest {
  protected:
-  void SetUp() override {
-    game = std::make_unique<VGameBase>(GraphicFactory(), &screen, 1);
-    game->LoadXml("PaiRoom.xml");
-  }
-  void TearDown() override { game.reset(); }
+  void SetUp() override { LoadGame({"PaiRoom.xml"}); }
 
   VBitmapClip* Clip(const std::string& name) { return game->GetClips().GetClip(name); }
-
-  TKitFolder kit;
-  NullScreen screen;
-  std::unique_ptr<VGameBase> game;
 };

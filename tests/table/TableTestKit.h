@@ -12,7 +12,7 @@
 #include "graphics/Y_PixelsBuf.h"
 #include "sprites/GameBase.h"
 #include "sprites/graphicFactoryInter.h"
-#include "tests/support/KitFolder.h"
+#include "tests/support/KitGameTest.h"
 #include "tests/support/NullScreen.h"
 #include "tests/support/ScreenPictures.h"
 #include "tools/kit/KitManifest.h"
@@ -26,29 +26,20 @@ inline const std::vector<std::string>& TableKitLists() {
   return lists;
 }
 
-class TableKitTest : public ::testing::Test {
+class TableKitTest : public KitGameTest {
  protected:
+  // One below the scratch folder: the per-user cookie file lies above the program folder.
   // The tests tick the engine themselves: the screen's own timer, which runs inside every
   // message pump, must add no frames of real time to theirs.
-  TableKitTest() { screen.SetClock([] { return 0u; }); }
-  void TearDown() override { game.reset(); }
+  TableKitTest() : KitGameTest("client") { screen.SetClock([] { return 0u; }); }
 
-  VGameBase& LoadGame(const std::vector<std::string>& lists = TableKitLists()) {
-    game.reset();
-    game = std::make_unique<VGameBase>(GraphicFactory(), &screen, 1);
-    for (const std::string& list : lists) game->LoadXml(list);
-    return *game;
-  }
+  // The table controller's lists by default.
+  VGameBase& LoadGame(const std::vector<std::string>& lists = TableKitLists()) { return KitGameTest::LoadGame(lists); }
 
   // Ticks the engine in steps of ms, total ms in all.
   void Run(int total, int step = 10) {
     for (int t = 0; t < total; t += step) game->GetEngine().Tick(static_cast<uint32_t>(step));
   }
-
-  // One below the scratch folder: the per-user cookie file lies above the program folder.
-  TKitFolder kit{"client"};
-  NullScreen screen;
-  std::unique_ptr<VGameBase> game;
 };
 
 // A surface of the given size cleared to colour.
