@@ -2,10 +2,7 @@
 
 #include <filesystem>
 
-TableDocTest::TableDocTest() {
-  DispatchMessages();
-  std::filesystem::create_directories(logs.Path() / "game");
-  SetProgramFolder(logs.Path() / "game");
+TTableJoinParts::TTableJoinParts() {
   joinRecord.RoomName = "T1";
   joinRecord.Seat = 0;
   joinRecord.OwnUser.Name = "me";
@@ -15,6 +12,12 @@ TableDocTest::TableDocTest() {
   joinRecord.SavedMoney = &savedMoney;
   joinRecord.TimeBankTotal = &bankTotal;
   joinRecord.TimeBankCurrent = &bankCurrent;
+}
+
+TableDocTest::TableDocTest() {
+  DispatchMessages();
+  std::filesystem::create_directories(logs.Path() / "game");
+  SetProgramFolder(logs.Path() / "game");
 }
 
 TableDocTest::~TableDocTest() {

@@ -18,7 +18,24 @@
 #include "tests/support/LogFolder.h"
 #include "tests/table/RecordingController.h"
 
-class TableDocTest : public ::testing::Test {
+// What a table borrows from the hall at the join, and the join record of "me" at seat 0 of
+// "T1" pointing at it.
+struct TTableJoinParts {
+  TTableJoinParts();
+
+  TDispatcher dispatcher;
+  TNullHallDoc hall;
+  TUserList users;
+  TFriendList friends{users};
+  TChatList chat;
+  TStringArray names;
+  int64_t savedMoney = 0;
+  int32_t bankTotal = 0;
+  int32_t bankCurrent = 0;
+  TtagJoinSelf joinRecord;
+};
+
+class TableDocTest : public ::testing::Test, protected TTableJoinParts {
  protected:
   TableDocTest();
   ~TableDocTest() override;
@@ -36,16 +53,6 @@ class TableDocTest : public ::testing::Test {
   std::vector<std::string> takeLog();
 
   TLogFolder logs;
-  TDispatcher dispatcher;
-  TNullHallDoc hall;
-  TUserList users;
-  TFriendList friends{users};
-  TChatList chat;
-  TStringArray names;
-  int64_t savedMoney = 0;
-  int32_t bankTotal = 0;
-  int32_t bankCurrent = 0;
-  TtagJoinSelf joinRecord;
   std::vector<std::string> sent;
   std::vector<std::string> log;
   TRecordingController* controller = nullptr;

@@ -18,26 +18,17 @@
 #include "table/PaiRoomProcess.h"
 #include "table/PetsMotiveList.h"
 #include "tests/protocol/NullHallDoc.h"
+#include "tests/table/TableFixture.h"
 #include "tests/table/TableTestKit.h"
 
 namespace {
 
-class TableSecondLockTest : public TableKitTest {
+class TableSecondLockTest : public TableKitTest, protected TTableJoinParts {
  protected:
   void SetUp() override {
     TableKitTest::SetUp();
     FreePetsMotiveList();
     DispatchMessages();
-    join.RoomName = "T1";
-    join.Seat = 0;
-    join.OwnUser.Name = "me";
-    join.Friends = &friends;
-    join.Chat = &chat;
-    join.NameList = &names;
-    join.SavedMoney = &savedMoney;
-    join.TimeBankTotal = &bankTotal;
-    join.TimeBankCurrent = &bankCurrent;
-
     open();
   }
   void TearDown() override {
@@ -59,7 +50,7 @@ class TableSecondLockTest : public TableKitTest {
       return MakePaiRoomController(std::move(made));
     };
     doc = std::make_unique<TRoomDoc>(TSceneHost{nullptr, &screen}, dispatcher, [](std::string_view) {}, &hall,
-                                     join, factory);
+                                     joinRecord, factory);
     doc->Start();
     doc->UnlockDispatcher();
     ASSERT_NE(table, nullptr);
@@ -96,16 +87,6 @@ class TableSecondLockTest : public TableKitTest {
     return -1;
   }
 
-  TDispatcher dispatcher;
-  TNullHallDoc hall;
-  TUserList users;
-  TFriendList friends{users};
-  TChatList chat;
-  TStringArray names;
-  int64_t savedMoney = 0;
-  int32_t bankTotal = 0;
-  int32_t bankCurrent = 0;
-  TtagJoinSelf join;
   std::unique_ptr<TRoomDoc> doc;
   TPaiRoomProcess* table = nullptr;
   uint32_t now = 100000;
