@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <list>
 #include <memory>
@@ -165,6 +166,7 @@ TEST_F(HandRoad, TheGuidedHandPlaysToTheSettlementAndTheNextGame) {
 
   const TGuidedHand& guided = PracticeGuidedHand();
   const int busyAtPlay = road.Hall()->Dispatcher().BusyCount();
+  std::chrono::steady_clock::time_point lastPlayAt;
   size_t refusedAt = 0;
   while (refusedAt < guided.Tricks.size() && guided.Tricks[refusedAt].Refused.empty()) ++refusedAt;
   ASSERT_LT(refusedAt, guided.Tricks.size());
@@ -210,6 +212,7 @@ TEST_F(HandRoad, TheGuidedHandPlaysToTheSettlementAndTheNextGame) {
       ASSERT_TRUE(driver.WaitFor("the history closed", [&] { return table()->GetHitHistory() == nullptr; }));
     }
     const std::vector<uint8_t> cards = GuidedOwnCards(static_cast<int32_t>(t));
+    lastPlayAt = std::chrono::steady_clock::now();
     ASSERT_NO_FATAL_FAILURE(play(cards, t == 1));
     // The pair and the tractor leave the hand whole.
     ASSERT_TRUE(driver.WaitFor("the cards played", [&] {
@@ -227,14 +230,20 @@ TEST_F(HandRoad, TheGuidedHandPlaysToTheSettlementAndTheNextGame) {
     return s != nullptr && s->GetContinueArea() != nullptr;
   }, 60000));
   ASSERT_TRUE(std::filesystem::exists(ScreenshotOf("settlement", screen())));
-  TPaiRoomForm* played = table();
+  // The played form's token, not its address: the next form may be made where it lay.
+  const std::weak_ptr<const void> played = table()->GetLifeToken();
   click(*settlement()->GetContinueArea());
 
-  // The table rebuilt for the next game, waiting for the start, its messages flowing.
+  // The table rebuilt for the next game, waiting for the start, its messages flowing. The
+  // next game's count-down came after the last play and runs on the wall clock, so on a
+  // slow machine it may have run out while the settlement showed: then no clock is due.
+  const auto clockDue = [&] {
+    return std::chrono::steady_clock::now() - lastPlayAt < std::chrono::milliseconds(kNextGameWaitMs - 2000);
+  };
   ASSERT_TRUE(driver.WaitFor("the next table", [&] {
     TPaiRoomForm* next = table();
-    return next != nullptr && next != played && settlement() == nullptr && shown(next->FindStartButton()) &&
-           shown(next->FindTimeBank(0));
+    return next != nullptr && played.expired() && settlement() == nullptr && shown(next->FindStartButton()) &&
+           (shown(next->FindTimeBank(0)) || !clockDue());
   }, 30000));
   EXPECT_EQ(road.Hall()->Dispatcher().BusyCount(), busyAtPlay);
   ASSERT_TRUE(std::filesystem::exists(ScreenshotOf("next-game", screen())));

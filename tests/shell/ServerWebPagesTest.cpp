@@ -59,6 +59,9 @@ class ServerWebPages : public TWebServiceFixture {
     scene->SetOnFinish([this](TProcessCtrl&) { ++finishes; });
     scene->Start();
     DispatchMessages();
+    // The panel the first frame would make, made now: a sign-on's wait may run that frame,
+    // and a page made in the middle of a case would be counted as its own.
+    scene->CreateNewsPanel();
   }
   void TearDown() override {
     scene.reset();
@@ -80,7 +83,6 @@ class ServerWebPages : public TWebServiceFixture {
 };
 
 TEST_F(ServerWebPages, TheNewsPanelSitsUnderTheList) {
-  scene->CreateNewsPanel();
   ASSERT_NE(scene->NewsPanel(), nullptr);
   ASSERT_EQ(engine.Views.size(), 1u);
   EXPECT_EQ(engine.Views[0]->Options.Host, window.get());
@@ -131,15 +133,15 @@ TEST_F(ServerWebPages, CloseWinHidesThePageAndAFailedSignOnOpensNone) {
   pageSays("command:closeWin,");
   EXPECT_FALSE(leagueView().Visible);
   EXPECT_TRUE(scene->ToolBar()->GetSizeChoiceEnabled());
-  // Opened again: a new page in place of the old.
+  // Opened again: a new page in place of the old, beside the news panel.
   scene->OpenLeaguePage();
-  EXPECT_EQ(engine.Views.size(), 1u);
-  EXPECT_EQ(engine.Made, 2);
+  EXPECT_EQ(engine.Views.size(), 2u);
+  EXPECT_EQ(engine.Made, 3);
 
   FreeSsoCertificate();
   service.SetStatus(500);
   scene->OpenLeaguePage();
-  EXPECT_EQ(engine.Made, 2) << "no page without the sign-on";
+  EXPECT_EQ(engine.Made, 3) << "no page without the sign-on";
 }
 
 }  // namespace

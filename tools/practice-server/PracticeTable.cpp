@@ -359,7 +359,7 @@ std::string PracticeGuidedPlayScript() {
 std::string PracticeNextGameScript() {
   Lines s;
   s.comment("The table waits for the next game.");
-  s.recv("[sg_Qiju_WaitStart]", {"{room}", "1", "15000"});
+  s.recv("[sg_Qiju_WaitStart]", {"{room}", "1", std::to_string(kNextGameWaitMs)});
   return s.text;
 }
 

@@ -61,7 +61,9 @@ std::string PracticeGuidedOpeningScript();
 // The trump information of a seat, the tricks (the player's first-trick money event after
 // it), the bottom's reveal, the points and the money.
 std::string PracticeGuidedPlayScript();
-// After the settlement: the table's count-down to the next game.
+// After the settlement: the table's count-down to the next game, sent as the hand's money
+// ends, before the player has left the settlement.
+inline constexpr int32_t kNextGameWaitMs = 15000;
 std::string PracticeNextGameScript();
 // The whole hand: the steps above in order.
 std::string PracticeGuidedHandScript();
