@@ -1,5 +1,5 @@
-// Our span loops beside pixman on whole 1024x768 surfaces, one span per row, in pixels
-// per second: ours/<op> with the forms this processor picks, ours_sse2/<op> with the AVX2
+// Our span loops beside pixman on whole 1024x768 surfaces, one span per row (the fills
+// one rectangle a call, as both libraries fill a surface), in pixels per second: ours/<op> with the forms this processor picks, ours_sse2/<op> with the AVX2
 // forms switched off (as a processor without them runs), pixman/<op> with pixman's own
 // choice. The context and each label say which paths ran. pixman works premultiplied, so
 // each pair does the same work per pixel, not the same arithmetic. Run with
@@ -80,9 +80,26 @@ void everyRow(benchmark::State& state, Row row) {
   finish(state, int64_t(kW) * kH);
 }
 
+// The whole surface, whose rows lie end to end, and a rectangle 8 pixels in from either
+// side, whose rows do not.
+constexpr int kRectInset = 8, kRectW = kW - 2 * kRectInset;
+
 void oursFill(benchmark::State& state) {
   Scene& s = scene();
-  everyRow(state, [&](int y) { SpanRoutines.FillSpan(s.dst.row(y), 0xFF336699, kW); });
+  for (auto _ : state) {
+    SpanRoutines.FillRows(s.dst.row(0), kStride, 0xFF336699, kW, kH);
+    benchmark::ClobberMemory();
+  }
+  finish(state, int64_t(kW) * kH);
+}
+
+void oursFillRect(benchmark::State& state) {
+  Scene& s = scene();
+  for (auto _ : state) {
+    SpanRoutines.FillRows(s.dst.row(0) + kRectInset, kStride, 0xFF336699, kRectW, kH);
+    benchmark::ClobberMemory();
+  }
+  finish(state, int64_t(kRectW) * kH);
 }
 
 void oursCopy(benchmark::State& state) {
@@ -170,6 +187,15 @@ void pixmanFill(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   finish(state, int64_t(kW) * kH);
+}
+
+void pixmanFillRect(benchmark::State& state) {
+  Scene& s = scene();
+  for (auto _ : state) {
+    pixman_fill(s.dst.px.data(), kW, 32, kRectInset, 0, kRectW, kH, 0xFF336699);
+    benchmark::ClobberMemory();
+  }
+  finish(state, int64_t(kRectW) * kH);
 }
 
 void pixmanCopy(benchmark::State& state) {
@@ -361,7 +387,9 @@ void copyOffsets(benchmark::internal::Benchmark* b) {
 // Which of our forms run now, and what pixman was left to choose from.
 std::string oursPaths() {
   const TPixelSwitches& sw = PixelSwitches();
-  return sw.UseAVX2 ? "avx2" : sw.UseSSE2 ? "sse2" : "plain";
+  const std::string forms = sw.UseAVX2 ? "avx2" : sw.UseSSE2 ? "sse2" : "plain";
+  // Long copies and end-to-end fills take the processor's block moves where it has fast ones.
+  return sw.UseSSE2 && CPUFeatures().HasERMS ? forms + ", block moves" : forms;
 }
 
 std::string pixmanPaths() {
@@ -406,6 +434,7 @@ const bool registered = [] {
   benchmark::AddCustomContext("ours", "ours/: " + oursPaths() + "; ours_sse2/: the AVX2 forms off");
   benchmark::AddCustomContext("pixman", pixmanPaths() + " (its SSE2 and SSSE3 paths unless PIXMAN_DISABLE says)");
   registerOp("fill", oursFill, pixmanFill, nullptr);
+  registerOp("fill_rect", oursFillRect, pixmanFillRect, nullptr);
   registerOp("copy", oursCopy, pixmanCopy, nullptr);
   registerOp("copy_offset", oursCopyOffset, pixmanCopyOffset, copyOffsets);
   benchmark::RegisterBenchmark("memmove/copy_offset", memmoveCopyOffset)->Apply(copyOffsets);

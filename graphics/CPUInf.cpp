@@ -31,6 +31,7 @@ TCPUFeatures detect() {
     f.HasExt3DNow = (edx >> 30) & 1;
   }
   f.HasAVX2 = __builtin_cpu_supports("avx2");
+  if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx)) f.HasERMS = (ebx >> 9) & 1;
 #endif
   return f;
 }

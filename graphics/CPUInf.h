@@ -17,6 +17,7 @@ struct TCPUFeatures {
   bool Has3DNow = false;
   bool HasExt3DNow = false;
   bool HasAVX2 = false;  // with the operating system saving the wide registers
+  bool HasERMS = false;  // string moves of whole blocks, fast from a few hundred bytes on
 };
 const TCPUFeatures& CPUFeatures();
 

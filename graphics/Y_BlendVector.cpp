@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "graphics/CPUInf.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 
@@ -100,6 +102,18 @@ inline void sse2FillRow(TARGBColor32* dst, __m128i c, TARGBColor32 colour, int32
     return;
   }
   int32_t i = 0;
+  if (count >= 32 && (reinterpret_cast<uintptr_t>(dst) & 3) == 0) {
+    // One unaligned store covers the start; aligned stores run from the next boundary.
+    store(dst, c);
+    i = static_cast<int32_t>((16 - (reinterpret_cast<uintptr_t>(dst) & 15)) & 15) / 4;
+    for (; i + 16 <= count; i += 16) {
+      auto* p = reinterpret_cast<__m128i*>(dst + i);
+      _mm_store_si128(p, c);
+      _mm_store_si128(p + 1, c);
+      _mm_store_si128(p + 2, c);
+      _mm_store_si128(p + 3, c);
+    }
+  }
   for (; i + 8 <= count; i += 8) {
     store(dst + i, c);
     store(dst + i + 4, c);
@@ -372,6 +386,51 @@ void sse2CopySpan(TARGBColor32* dst, const TARGBColor32* src, int32_t count) {
   for (; i < count; ++i) dst[i] = src[i];
 }
 
+// ---- Block moves -------------------------------------------------------------------------
+
+// The processor's block move, where it has fast ones: it writes whole cache lines without
+// reading them first, about an eighth faster than any loop on rows that leave the cache.
+// Destinations 1 to 63 bytes past the source modulo 4096 fall back to a slow mode inside
+// the move (on some processors many times slower), so those rows keep the loop.
+inline bool stringCopyFits(const TARGBColor32* dst, const TARGBColor32* src, int32_t count) {
+  const uintptr_t apart = (reinterpret_cast<uintptr_t>(dst) - reinterpret_cast<uintptr_t>(src)) & 4095;
+  return count >= kOwnCopyFrom && (apart == 0 || apart >= 64) && !copyRepeats(dst, src, count);
+}
+
+inline void stringCopy(TARGBColor32* dst, const TARGBColor32* src, int32_t count) {
+  void* d = dst;
+  const void* s = src;
+  size_t bytes = size_t(count) * 4;
+  // Front to back (the direction flag is clear at every call), as the plain form copies.
+  asm volatile("rep movsb" : "+D"(d), "+S"(s), "+c"(bytes) : : "memory");
+}
+
+// Rows that follow one another without a gap are one span, and from this many pixels on
+// the processor's block store fills it faster than a loop (a whole screen in about three
+// quarters of the time); shorter runs lose more to its start than they gain.
+constexpr int64_t kStringFillFrom = 8192;
+
+template <void (*Rows)(TARGBColor32*, int32_t, TARGBColor32, int32_t, int32_t)>
+void stringOrLoopFillRows(TARGBColor32* dst, int32_t pitch, TARGBColor32 colour, int32_t count, int32_t rows) {
+  const int64_t pixels = int64_t{count} * rows;
+  if (count > 0 && rows > 0 && int64_t{pitch} == int64_t{count} * 4 && pixels >= kStringFillFrom) {
+    void* d = dst;
+    size_t n = static_cast<size_t>(pixels);
+    asm volatile("rep stosl" : "+D"(d), "+c"(n) : "a"(colour) : "memory");
+    return;
+  }
+  Rows(dst, pitch, colour, count, rows);
+}
+
+template <void (*Loop)(TARGBColor32*, const TARGBColor32*, int32_t)>
+void stringOrLoopCopySpan(TARGBColor32* dst, const TARGBColor32* src, int32_t count) {
+  if (stringCopyFits(dst, src, count)) {
+    stringCopy(dst, src, count);
+    return;
+  }
+  Loop(dst, src, count);
+}
+
 // ---- AVX2 ---------------------------------------------------------------------------------
 
 // Clears the upper halves of the wide registers before the SSE2 tails: the compiler
@@ -586,11 +645,19 @@ void FillVectorSpanRoutines(TSpanRoutines& t, bool avx2) {
   t.AddSpan = avx2 ? avx2AddSpan : sse2AddSpan;
   t.AlphaBlendSpan = avx2 ? avx2AlphaBlendSpan : sse2AlphaBlendSpan;
   t.BlendSpan = avx2 ? avx2BlendSpan : sse2BlendSpan;
-  t.CopySpan = avx2 ? avx2CopySpan : sse2CopySpan;
+  if (CPUFeatures().HasERMS) {
+    t.CopySpan = avx2 ? stringOrLoopCopySpan<avx2CopySpan> : stringOrLoopCopySpan<sse2CopySpan>;
+  } else {
+    t.CopySpan = avx2 ? avx2CopySpan : sse2CopySpan;
+  }
   // Glyph rows are short: four pixels a step serve both tables.
   t.BlendMaskRows = sse2BlendMaskRows;
   t.FadeSpan = avx2 ? avx2FadeSpan : sse2FadeSpan;
-  t.FillRows = avx2 ? avx2FillRows : sse2FillRows;
+  if (CPUFeatures().HasERMS) {
+    t.FillRows = avx2 ? stringOrLoopFillRows<avx2FillRows> : stringOrLoopFillRows<sse2FillRows>;
+  } else {
+    t.FillRows = avx2 ? avx2FillRows : sse2FillRows;
+  }
   t.BlendColorRows = avx2 ? avx2BlendColorRows : sse2BlendColorRows;
   t.AlphaBlendRows = avx2 ? avx2AlphaBlendRows : sse2AlphaBlendRows;
 }

@@ -256,9 +256,10 @@ TEST(SpanTable, CopyRunsFrontToBackOnOverlap) {
   }
 }
 
-// Long spans take the vector forms' own loop: every distance between destination and
-// source, overlapping either way or apart by a 4096-byte multiple plus a few pixels, and
-// every alignment give what the plain front-to-back loop gives.
+// Long spans take the vector forms' own loop or the processor's block move (from 64 bytes
+// apart modulo 4096 on): every distance between destination and source, overlapping
+// either way or apart by a 4096-byte multiple plus a few pixels, on both sides of that
+// limit, and every alignment give what the plain front-to-back loop gives.
 TEST(SpanTable, CopyAtEveryDistanceMatchesTheFrontToBackLoop) {
   std::mt19937 rng(5);
   std::vector<int> counts;
@@ -266,7 +267,7 @@ TEST(SpanTable, CopyAtEveryDistanceMatchesTheFrontToBackLoop) {
   for (int n : {255, 256, 511, 512, 513, 600, 1023, 1024, 1031}) counts.push_back(n);
   const int far = 2048;  // pixels: 8192 bytes, a multiple of 4096
   std::vector<int> distances;
-  for (int d : {1, 4, 16}) {
+  for (int d : {1, 4, 15, 16}) {
     distances.push_back(d);
     distances.push_back(-d);
     distances.push_back(far + d);
@@ -575,6 +576,36 @@ TEST(RowSpans, RectangleFormsMatchTheirFormula) {
               form.table->AlphaBlendRows(got.data() + start, pitch * 4, src.data() + start, srcPitch * 4, count, rows);
             ASSERT_EQ(got, want) << form.name << " op " << op << " count " << count << " start " << start
                                  << " rows " << rows << " colour " << std::hex << colour;
+          }
+        }
+      }
+    }
+  }
+}
+
+// Rows end to end (the pitch the row's width) are filled as one run, by the processor's
+// block store from 8192 pixels on; rows with a gap between them keep the gap.
+TEST(RowSpans, RowsEndToEndFillAsOneRun) {
+  struct Shape {
+    int count, rows;
+  };
+  const Shape shapes[] = {{8192, 1}, {8191, 1}, {1024, 8}, {1023, 8}, {100, 82}, {2048, 4}, {70, 117}};
+  constexpr int kGuard = 16;
+  const Px colour = 0xC0123456, background = 0x01020304;
+  for (const Form& form : forms()) {
+    for (const Shape& shape : shapes) {
+      for (int gap = 0; gap < 2; ++gap) {
+        for (int start = 0; start < 4; ++start) {
+          const int pitch = shape.count + gap;
+          std::vector<Px> buf(size_t(kGuard) * 2 + start + size_t(pitch) * shape.rows, background);
+          Px* first = buf.data() + kGuard + start;
+          form.table->FillRows(first, pitch * 4, colour, shape.count, shape.rows);
+          for (size_t i = 0; i < buf.size(); ++i) {
+            const ptrdiff_t at = ptrdiff_t(i) - (kGuard + start);
+            const bool inside = at >= 0 && at < ptrdiff_t(pitch) * shape.rows && at % pitch < shape.count;
+            ASSERT_EQ(buf[i], inside ? colour : background)
+                << form.name << " " << shape.count << "x" << shape.rows << " gap " << gap << " start " << start
+                << " at " << at;
           }
         }
       }
