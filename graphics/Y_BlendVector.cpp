@@ -389,7 +389,7 @@ void sse2CopySpan(TARGBColor32* dst, const TARGBColor32* src, int32_t count) {
 // ---- Block moves -------------------------------------------------------------------------
 
 // The processor's block move, where it has fast ones: it writes whole cache lines without
-// reading them first, about an eighth faster than any loop on rows that leave the cache.
+// reading them first, about a tenth faster than any loop on rows that leave the cache.
 // Destinations 1 to 63 bytes past the source modulo 4096 fall back to a slow mode inside
 // the move (on some processors many times slower), so those rows keep the loop.
 inline bool stringCopyFits(const TARGBColor32* dst, const TARGBColor32* src, int32_t count) {
@@ -397,38 +397,41 @@ inline bool stringCopyFits(const TARGBColor32* dst, const TARGBColor32* src, int
   return count >= kOwnCopyFrom && (apart == 0 || apart >= 64) && !copyRepeats(dst, src, count);
 }
 
-inline void stringCopy(TARGBColor32* dst, const TARGBColor32* src, int32_t count) {
+inline void stringCopy(TARGBColor32* dst, const TARGBColor32* src, size_t count) {
   void* d = dst;
   const void* s = src;
-  size_t bytes = size_t(count) * 4;
+  size_t bytes = count * 4;
   // Front to back (the direction flag is clear at every call), as the plain form copies.
   asm volatile("rep movsb" : "+D"(d), "+S"(s), "+c"(bytes) : : "memory");
 }
 
+inline void stringFill(TARGBColor32* dst, TARGBColor32 colour, size_t count) {
+  void* d = dst;
+  asm volatile("rep stosl" : "+D"(d), "+c"(count) : "a"(colour) : "memory");
+}
+
+template <void (*Loop)(TARGBColor32*, const TARGBColor32*, int32_t)>
+void stringOrLoopCopySpan(TARGBColor32* dst, const TARGBColor32* src, int32_t count) {
+  if (stringCopyFits(dst, src, count)) {
+    stringCopy(dst, src, size_t(count));
+    return;
+  }
+  Loop(dst, src, count);
+}
+
 // Rows that follow one another without a gap are one span, and from this many pixels on
-// the processor's block store fills it faster than a loop (a whole screen in about three
-// quarters of the time); shorter runs lose more to its start than they gain.
+// the block store fills it faster than a loop (a whole screen in about three quarters of
+// the time); shorter runs lose more to its start than they gain.
 constexpr int64_t kStringFillFrom = 8192;
 
 template <void (*Rows)(TARGBColor32*, int32_t, TARGBColor32, int32_t, int32_t)>
 void stringOrLoopFillRows(TARGBColor32* dst, int32_t pitch, TARGBColor32 colour, int32_t count, int32_t rows) {
   const int64_t pixels = int64_t{count} * rows;
   if (count > 0 && rows > 0 && int64_t{pitch} == int64_t{count} * 4 && pixels >= kStringFillFrom) {
-    void* d = dst;
-    size_t n = static_cast<size_t>(pixels);
-    asm volatile("rep stosl" : "+D"(d), "+c"(n) : "a"(colour) : "memory");
+    stringFill(dst, colour, static_cast<size_t>(pixels));
     return;
   }
   Rows(dst, pitch, colour, count, rows);
-}
-
-template <void (*Loop)(TARGBColor32*, const TARGBColor32*, int32_t)>
-void stringOrLoopCopySpan(TARGBColor32* dst, const TARGBColor32* src, int32_t count) {
-  if (stringCopyFits(dst, src, count)) {
-    stringCopy(dst, src, count);
-    return;
-  }
-  Loop(dst, src, count);
 }
 
 // ---- AVX2 ---------------------------------------------------------------------------------
